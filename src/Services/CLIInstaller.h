@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Services/AdminRunner.h"
+#include "Services/InstallError.h"
+
+#include <QHash>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace mivo {
+
+// Makes the helper executable reachable from a shell as the command `mivo`:
+// a symbolic link in /usr/local/bin (through the administrator runner when
+// that folder is not writable), or else in ~/.local/bin. No shell profile is
+// touched by installing.
+//
+// install(), uninstall() and detectedVersion() run child processes and wait
+// for them; they do so on a worker thread, and the caller awaits the result.
+class CLIInstaller {
+public:
+    using InstallError = mivo::InstallError;
+
+    // Everything the installer takes from the system. Tests replace parts of
+    // it to run in a temporary folder with a stand-in administrator.
+    struct Context {
+        QString systemBinFolder;
+        QString homeFolder;
+        // The process environment: PATH and SHELL are read from it.
+        QHash<QString, QString> environment;
+        // The helper executable's path; throws when it cannot be located.
+        std::function<QString()> locateHelper;
+        // Whether the current user may create and remove entries in a folder.
+        std::function<bool(const QString& folder)> isWritable;
+        // Moves a file or folder to the trash; false when that failed.
+        std::function<bool(const QString& path)> moveToTrash;
+        std::shared_ptr<AdminRunner> adminRunner;
+        // How long an installed tool may take to report its version.
+        std::chrono::milliseconds versionTimeout { 5000 };
+
+        // The running system: /usr/local/bin, the user's home folder, the
+        // freedesktop trash and pkexec.
+        static Context system();
+    };
+
+    static constexpr auto kToolName = "mivo";
+
+    explicit CLIInstaller(Context context = Context::system());
+
+    // The process-wide installer for the running system.
+    static CLIInstaller& shared();
+
+    QString systemLinkPath() const;
+    QString fallbackFolderPath() const;
+    QString fallbackLinkPath() const;
+
+    // Installs the link and returns its location: the system link, or the
+    // fallback link when the administrator rights were not granted.
+    QCoro::Task<QUrl> install() const;
+    // Removes the links in the system folder and then in the fallback folder.
+    // Only symbolic links are removed, dangling ones included.
+    QCoro::Task<void> uninstall() const;
+    // The version the installed tool reports for --version, trying the system
+    // link and then the fallback link.
+    QCoro::Task<std::optional<QString>> detectedVersion() const;
+
+    // Whether the fallback folder is on the PATH.
+    bool localBinOnPath() const;
+    // Appends a line that puts the fallback folder on the PATH to the shell's
+    // profile, creating the profile when there is none.
+    void addLocalBinToPath() const;
+
+private:
+    Context m_context;
+};
+
+} // namespace mivo
