@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Transport/SafeConfig.h"
+#include "Transport/WireVocabulary.h"
+#include "Views/Onboarding/QualityProfile.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace mivo {
+
+class AppModel;
+
+// The state of one run of the setup wizard: which screens it shows and which
+// one is current, the choices made on them, and the single commit() that turns
+// those choices into one configuration change plus the account tokens the user
+// typed. Nothing reaches the helper before commit(); leaving the wizard
+// without committing changes nothing.
+//
+// Holds its application model weakly. Main thread only.
+class SetupCoordinator : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(mivo::SetupCoordinator::Mode mode READ mode CONSTANT)
+    Q_PROPERTY(QList<mivo::SetupCoordinator::Screen> screenOrder READ screenOrder CONSTANT)
+    Q_PROPERTY(mivo::SetupCoordinator::Screen currentScreen READ currentScreen NOTIFY currentScreenChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentScreenChanged)
+    Q_PROPERTY(int stepCount READ stepCount CONSTANT)
+    Q_PROPERTY(bool isFirst READ isFirst NOTIFY currentScreenChanged)
+    Q_PROPERTY(bool isLast READ isLast NOTIFY currentScreenChanged)
+    Q_PROPERTY(QList<mivo::SourceId> selectedSources READ selectedSources WRITE setSelectedSources NOTIFY
+            selectedSourcesChanged)
+    Q_PROPERTY(mivo::QualityProfile qualityProfile READ qualityProfile WRITE setQualityProfile NOTIFY
+            qualityProfileChanged)
+    Q_PROPERTY(
+        bool identityEnabled READ identityEnabled WRITE setIdentityEnabled NOTIFY identityEnabledChanged)
+    Q_PROPERTY(bool identityStrict READ identityStrict WRITE setIdentityStrict NOTIFY identityStrictChanged)
+    Q_PROPERTY(QString outputDir READ outputDir WRITE setOutputDir NOTIFY outputDirChanged)
+    Q_PROPERTY(
+        QString soundcloudToken READ soundcloudToken WRITE setSoundcloudToken NOTIFY soundcloudTokenChanged)
+    Q_PROPERTY(QString acoustidKey READ acoustidKey WRITE setAcoustidKey NOTIFY acoustidKeyChanged)
+    Q_PROPERTY(QString proxySubscription READ proxySubscription WRITE setProxySubscription NOTIFY
+            proxySubscriptionChanged)
+    Q_PROPERTY(mivo::Theme uiTheme READ uiTheme CONSTANT)
+    Q_PROPERTY(bool isCommitting READ isCommitting NOTIFY isCommittingChanged)
+    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool dismissedSourceWarning READ dismissedSourceWarning WRITE setDismissedSourceWarning NOTIFY
+            dismissedSourceWarningChanged)
+    Q_PROPERTY(bool canAdvancePastTools READ canAdvancePastTools NOTIFY readinessChanged)
+    Q_PROPERTY(bool hasNoSource READ hasNoSource NOTIFY readinessChanged)
+
+public:
+    enum class Mode { firstRun, reRun };
+    Q_ENUM(Mode)
+
+    enum class Screen { welcome = 0, prepareTools, connectMusic, downloadSources, fineTuning, finish };
+    Q_ENUM(Screen)
+
+    // The download folder when the configuration names none.
+    static constexpr auto kDefaultOutputDir = "~/Music/DjayImport";
+
+    // Every screen, in order.
+    static QList<Screen> allScreens();
+    // The screen of a raw value, none outside 0...5.
+    static std::optional<Screen> screenFromRawValue(int rawValue);
+
+    // Starts from the configuration when there is one, else from defaults
+    // (all four sources, balanced quality, no identity matching). A re-run
+    // leaves out the welcome screen. The model is held weakly.
+    SetupCoordinator(Mode mode, AppModel* model, std::optional<SafeConfig> config, QObject* parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    const QList<Screen>& screenOrder() const { return m_screenOrder; }
+    Screen currentScreen() const { return m_currentScreen; }
+
+    // The position of the current screen; 0 when it is not in the list.
+    int currentIndex() const;
+    int stepCount() const { return int(m_screenOrder.size()); }
+    bool isFirst() const { return currentIndex() == 0; }
+    bool isLast() const { return currentIndex() >= stepCount() - 1; }
+
+    // Move to the next or previous screen; nothing happens past either end.
+    void advance();
+    void back();
+    void goToConnectMusic();
+
+    const QList<SourceId>& selectedSources() const { return m_selectedSources; }
+    void setSelectedSources(const QList<SourceId>& sources);
+    QualityProfile qualityProfile() const { return m_qualityProfile; }
+    void setQualityProfile(QualityProfile profile);
+    bool identityEnabled() const { return m_identityEnabled; }
+    void setIdentityEnabled(bool enabled);
+    bool identityStrict() const { return m_identityStrict; }
+    void setIdentityStrict(bool strict);
+    // As typed or chosen; may start with "~".
+    const QString& outputDir() const { return m_outputDir; }
+    void setOutputDir(const QString& dir);
+
+    // Typed by the user; never filled from the configuration, which only tells
+    // whether such an account is connected.
+    const QString& soundcloudToken() const { return m_soundcloudToken; }
+    void setSoundcloudToken(const QString& token);
+    const QString& acoustidKey() const { return m_acoustidKey; }
+    void setAcoustidKey(const QString& key);
+    const QString& proxySubscription() const { return m_proxySubscription; }
+    void setProxySubscription(const QString& subscription);
+
+    // Carried from the configuration into the patch.
+    Theme uiTheme() const { return m_uiTheme; }
+
+    bool isCommitting() const { return m_isCommitting; }
+    // Why the last commit() did not save everything; none when it did.
+    const std::optional<QString>& lastError() const { return m_lastError; }
+
+    // Set once the user chose to go on without a playlist source.
+    bool dismissedSourceWarning() const { return m_dismissedSourceWarning; }
+    void setDismissedSourceWarning(bool dismissed);
+
+    // The helper's tools are installed: the model is alive and its tool
+    // provisioning store exists and is ready.
+    bool canAdvancePastTools() const;
+    // No playlist source is usable: neither cloud account is connected in the
+    // current configuration and the Music app's automation is not authorized.
+    bool hasNoSource() const;
+
+    // Sends the choices as one configuration patch through the settings store,
+    // then stores each non-empty token (trimmed) with the helper. Never throws.
+    // Afterwards `lastError` holds the settings store's error, or else the
+    // first token that could not be stored.
+    QCoro::Task<void> commit();
+
+signals:
+    void currentScreenChanged();
+    void selectedSourcesChanged();
+    void qualityProfileChanged();
+    void identityEnabledChanged();
+    void identityStrictChanged();
+    void outputDirChanged();
+    void soundcloudTokenChanged();
+    void acoustidKeyChanged();
+    void proxySubscriptionChanged();
+    void isCommittingChanged();
+    void lastErrorChanged();
+    void dismissedSourceWarningChanged();
+    // canAdvancePastTools or hasNoSource may read differently: the tool store's
+    // phase, the configuration or the automation consent changed.
+    void readinessChanged();
+
+private:
+    void go(int index);
+    void setCurrentScreen(Screen screen);
+    void setCommitting(bool committing);
+    void setLastError(std::optional<QString> error);
+    void watchReadiness();
+
+    const Mode m_mode;
+    QPointer<AppModel> m_model;
+    const QList<Screen> m_screenOrder;
+    Screen m_currentScreen;
+    QList<SourceId> m_selectedSources;
+    QualityProfile m_qualityProfile;
+    bool m_identityEnabled;
+    bool m_identityStrict;
+    QString m_outputDir;
+    QString m_soundcloudToken;
+    QString m_acoustidKey;
+    QString m_proxySubscription;
+    const Theme m_uiTheme;
+    bool m_isCommitting = false;
+    std::optional<QString> m_lastError;
+    bool m_dismissedSourceWarning = false;
+};
+
+} // namespace mivo
