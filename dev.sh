@@ -110,14 +110,8 @@ thread_tree=(build-tsan -DCMAKE_CXX_COMPILER=g++ -DMIVO_WERROR=ON -DMIVO_SANITIZ
              -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG")
 thread_test_pattern='^(Base/tst_workerthread|Transport/.*|App/tst_appmodel|App/tst_appmodelhelper)$'
 
-thread_targets() {
-    local f folder name
-    echo mivo_helper Base_tst_workerthread App_tst_appmodel App_tst_appmodelhelper
-    for f in tests/Transport/tst_*.cpp; do
-        folder=$(basename "$(dirname "$f")") name=$(basename "$f" .cpp)
-        echo "${folder}_${name}"
-    done
-}
+# The test programs that hold those tests: every program of their folders.
+thread_targets=(mivo_helper Base_tests Transport_tests App_tests)
 
 thread_tests() {
     TSAN_OPTIONS=ignore_noninstrumented_modules=1:second_deadlock_stack=1 suite build-tsan "$thread_test_pattern"
@@ -180,7 +174,7 @@ case "${1:-}" in
         tree_then normal_tests "${normal_tree[@]}" & pids=($!)
         tree_then sanitized_tests "${sanitized_tree[@]}" & pids+=($!)
         (
-            read -r -a only <<< "$(thread_targets | tr '\n' ' ')"
+            only=("${thread_targets[@]}")
             tree_then thread_tests "${thread_tree[@]}"
         ) & pids+=($!)
         tree_then fuzz "${fuzz_tree[@]}" & pids+=($!)

@@ -15,13 +15,6 @@ using namespace mivo;
 using namespace std::chrono_literals;
 using Outcome = test::ScriptedHelperClient::Outcome;
 
-Q_DECLARE_METATYPE(mivo::SyncPhase)
-Q_DECLARE_METATYPE(mivo::ReviewDecision)
-Q_DECLARE_METATYPE(std::optional<mivo::ReviewDecision>)
-Q_DECLARE_METATYPE(mivo::StreamEnd)
-Q_DECLARE_METATYPE(mivo::test::ScriptedHelperClient::Outcome)
-Q_DECLARE_METATYPE(std::optional<mivo::test::ScriptedHelperClient::Outcome>)
-
 using test::server;
 
 namespace {

@@ -17,20 +17,18 @@ using mivo::test::ScriptedHelperClient;
 using Outcome = ScriptedHelperClient::Outcome;
 using Mode = SetupCoordinator::Mode;
 
-Q_DECLARE_METATYPE(std::optional<mivo::SetupCoordinator::Mode>)
-
 namespace {
 
 // The model on a scripted client (or on none), reading "didOnboard" from a
 // settings file of its own and looking for the command-line tool where
 // nothing is installed.
-struct Fixture {
+struct OnboardingFixture {
     QTemporaryDir dir;
     std::unique_ptr<QSettingsUserDefaults> defaults;
     ScriptedHelperClient* client = nullptr;
     std::unique_ptr<AppModel> model;
 
-    explicit Fixture(bool attached = true)
+    explicit OnboardingFixture(bool attached = true)
         : defaults(std::make_unique<QSettingsUserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))))
     {
         AppModel::Options options;
@@ -102,7 +100,7 @@ void AppModelOnboardingTest::wizardModeFollowsTheOnboardedFlag()
     QFETCH(bool, didOnboard);
     QFETCH(Mode, mode);
 
-    Fixture f(false);
+    OnboardingFixture f(false);
     f.defaults->setDidOnboard(didOnboard);
     f.model->beginOnboarding(asked);
     QVERIFY(f.waitForWizard());
@@ -125,7 +123,7 @@ void AppModelOnboardingTest::wizardWaitsForOneConfigurationRead()
     QFETCH(bool, readSucceeds);
     QFETCH(QString, outputDir);
 
-    Fixture f;
+    OnboardingFixture f;
     if (readSucceeds) {
         f.client->enqueue(Method::getConfig, Outcome::encoded(ConfigResult { f.config() }));
     } else {
@@ -154,7 +152,7 @@ void AppModelOnboardingTest::wizardWaitsForOneConfigurationRead()
 
 void AppModelOnboardingTest::wizardWithAConfigurationReadsNothing()
 {
-    Fixture f;
+    OnboardingFixture f;
     QVERIFY(f.loadConfig());
     f.model->beginOnboarding(Mode::reRun);
     QVERIFY(f.waitForWizard());
@@ -164,7 +162,7 @@ void AppModelOnboardingTest::wizardWithAConfigurationReadsNothing()
 
 void AppModelOnboardingTest::wizardWithoutAHelperStartsFromDefaults()
 {
-    Fixture f(false);
+    OnboardingFixture f(false);
     f.model->beginOnboarding(Mode::firstRun);
     QVERIFY(f.waitForWizard());
     QCOMPARE(f.model->setupCoordinator()->outputDir(), QStringLiteral("~/Music/DjayImport"));
@@ -173,7 +171,7 @@ void AppModelOnboardingTest::wizardWithoutAHelperStartsFromDefaults()
 
 void AppModelOnboardingTest::aSecondBeginReplacesTheWizard()
 {
-    Fixture f;
+    OnboardingFixture f;
     QVERIFY(f.loadConfig());
     f.model->beginOnboarding(Mode::firstRun);
     QVERIFY(f.waitForWizard());
@@ -192,7 +190,7 @@ void AppModelOnboardingTest::aSecondBeginReplacesTheWizard()
 
 void AppModelOnboardingTest::finishDropsTheWizardThenRereadsConfigurationAndPlaylists()
 {
-    Fixture f;
+    OnboardingFixture f;
     QVERIFY(f.loadConfig());
     f.model->beginOnboarding(Mode::firstRun);
     QVERIFY(f.waitForWizard());

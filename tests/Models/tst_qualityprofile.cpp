@@ -5,8 +5,6 @@
 using namespace mivo;
 using Quality = SafeConfig::Quality;
 
-Q_DECLARE_METATYPE(std::optional<mivo::QualityProfile>)
-
 class QualityProfileTest : public QObject {
     Q_OBJECT
 

@@ -22,8 +22,6 @@ using mivo::test::ScriptedHelperClient;
 using Outcome = ScriptedHelperClient::Outcome;
 using Authorization = MusicKit::AuthorizationStatus;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 // The Apple Music framework as the test wants it: a fixed authorization and a

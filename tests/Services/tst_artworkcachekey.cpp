@@ -5,9 +5,6 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(mivo::ArtworkRef)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 class TestArtworkCacheKey : public QObject {
     Q_OBJECT
 private slots:

@@ -13,7 +13,7 @@ struct Step {
     int height = 0;
 };
 
-QImage filled(int width, int height)
+QImage filledImage(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::red);
@@ -72,7 +72,7 @@ void TestArtworkMemoryCache::boundedByDecodedBytes()
         if (step.width == 0)
             QVERIFY(!cache.image(step.key).isNull());
         else
-            cache.insert(step.key, filled(step.width, step.height));
+            cache.insert(step.key, filledImage(step.width, step.height));
     }
     for (const QString& key : kept)
         QVERIFY2(!cache.image(key).isNull(), qPrintable(key));

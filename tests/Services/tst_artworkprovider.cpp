@@ -18,13 +18,11 @@ using namespace std::chrono_literals;
 using mivo::test::InMemoryMusicLibrary;
 using mivo::test::LoopbackHttpServer;
 
-Q_DECLARE_METATYPE(mivo::ArtworkRef)
-
 namespace {
-const QDateTime kStart = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kProviderStart = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 constexpr double kSize = 30; // points: images of at most 60 pixels
 
-QByteArray encoded(const QImage& image, const char* format)
+QByteArray encodedImage(const QImage& image, const char* format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -37,7 +35,7 @@ QByteArray picture(int width, int height, QColor colour, const char* format = "P
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
-    return encoded(image, format);
+    return encodedImage(image, format);
 }
 
 // A PNG that does not compress: about 160 KB.
@@ -49,7 +47,7 @@ QByteArray noisyPicture()
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, random.generate());
     }
-    return encoded(image, "PNG");
+    return encodedImage(image, "PNG");
 }
 
 LoopbackHttpServer::Reply ok(QByteArray body, QByteArray type = "image/png")
@@ -59,14 +57,14 @@ LoopbackHttpServer::Reply ok(QByteArray body, QByteArray type = "image/png")
 
 // A provider on a temporary folder with a clock, a music library and limits
 // the test controls, and a local web server to load from.
-struct Fixture {
+struct ProviderFixture {
     QTemporaryDir dir;
-    QDateTime now = kStart;
+    QDateTime now = kProviderStart;
     InMemoryMusicLibrary library;
     LoopbackHttpServer server;
     ArtworkProviderOptions options;
 
-    Fixture()
+    ProviderFixture()
     {
         options.diskDir = dir.filePath(QStringLiteral("artwork"));
         options.clock = [this] { return now; };
@@ -181,7 +179,7 @@ void TestArtworkProvider::loadsFromTheWeb()
     QFETCH(LoopbackHttpServer::Reply, reply);
     QFETCH(QSize, size);
 
-    Fixture fixture;
+    ProviderFixture fixture;
     fixture.server.route(path, reply);
     fixture.server.route("/target.png", ok(picture(400, 200, Qt::red)));
     const auto provider = fixture.provider();
@@ -224,7 +222,7 @@ void TestArtworkProvider::fetchesOnlyWebAddresses()
     QFETCH(QString, reason);
 
     const ArtworkDebugLog debugLog;
-    Fixture fixture;
+    ProviderFixture fixture;
     const QByteArray cover = picture(40, 40, Qt::red);
     const QString local = fixture.dir.filePath("cover.png");
     QFile file(local);
@@ -270,7 +268,7 @@ void TestArtworkProvider::nothingToLoad()
     QFETCH(bool, useNone);
     QFETCH(double, size);
 
-    Fixture fixture;
+    ProviderFixture fixture;
     fixture.options.maxDecodeBytes = 64 * 1024;
     fixture.server.route("/cover.png", ok(picture(400, 400, Qt::red)));
     const auto provider = fixture.provider();
@@ -284,7 +282,7 @@ void TestArtworkProvider::nothingToLoad()
 
 void TestArtworkProvider::secondLookUpComesFromMemory()
 {
-    Fixture fixture;
+    ProviderFixture fixture;
     fixture.server.route("/cover.png", ok(picture(400, 400, Qt::red)));
     const auto provider = fixture.provider();
     const ArtworkRef ref = ArtworkRef::url(fixture.server.url("/cover.png"));
@@ -303,7 +301,7 @@ void TestArtworkProvider::secondLookUpComesFromMemory()
 
 void TestArtworkProvider::diskCacheServesTheNextLaunch()
 {
-    Fixture fixture;
+    ProviderFixture fixture;
     fixture.server.route("/cover.png", ok(picture(400, 400, Qt::red)));
     const ArtworkRef ref = ArtworkRef::url(fixture.server.url("/cover.png"));
     QVERIFY(!load(*fixture.provider(), ref).isNull());
@@ -318,7 +316,7 @@ void TestArtworkProvider::diskCacheServesTheNextLaunch()
 
 void TestArtworkProvider::undecodableDiskFileIsLoadedAgain()
 {
-    Fixture fixture;
+    ProviderFixture fixture;
     const QByteArray cover = picture(400, 400, Qt::red);
     fixture.server.route("/cover.png", ok(cover));
     const ArtworkRef ref = ArtworkRef::url(fixture.server.url("/cover.png"));
@@ -335,7 +333,7 @@ void TestArtworkProvider::undecodableDiskFileIsLoadedAgain()
 
 void TestArtworkProvider::memoryIsBoundedByDecodedBytes()
 {
-    Fixture fixture;
+    ProviderFixture fixture;
     fixture.options.memoryCostLimit = 2 * 60 * 60 * 4; // two images of 60 × 60
     QList<ArtworkRef> refs;
     for (const QString name : { "a", "b", "c" }) {
@@ -366,7 +364,7 @@ void TestArtworkProvider::diskIsPrunedAtMostOncePerInterval()
     QFETCH(int, secondsBetweenLoads);
     QFETCH(QList<int>, kept);
 
-    Fixture fixture;
+    ProviderFixture fixture;
     const QList<QColor> colours { Qt::red, Qt::green, Qt::blue, Qt::yellow };
     // Uncompressed pictures: every file has the same size.
     const qint64 fileSize = picture(16, 16, Qt::red, "BMP").size();
@@ -378,7 +376,7 @@ void TestArtworkProvider::diskIsPrunedAtMostOncePerInterval()
         const QString path = QStringLiteral("/%1.bmp").arg(i);
         fixture.server.route(path, ok(picture(16, 16, colours[i], "BMP"), "image/bmp"));
         refs.append(ArtworkRef::url(fixture.server.url(path)));
-        fixture.now = kStart.addSecs(qint64(i) * secondsBetweenLoads);
+        fixture.now = kProviderStart.addSecs(qint64(i) * secondsBetweenLoads);
         QVERIFY(!load(*provider, refs[i]).isNull());
     }
     for (int i = 0; i < refs.size(); ++i)
@@ -410,7 +408,7 @@ void TestArtworkProvider::artworkFromTheMusicLibrary()
     QFETCH(ArtworkRef, ref);
     QFETCH(QList<QColor>, tiles);
 
-    Fixture fixture;
+    ProviderFixture fixture;
     fixture.library.add(0xA1, InMemoryMusicLibrary::png(Qt::red));
     fixture.library.add(0xB2, std::nullopt);
     fixture.library.add(0xC3, InMemoryMusicLibrary::png(Qt::blue));
@@ -434,7 +432,7 @@ void TestArtworkProvider::artworkFromTheMusicLibrary()
 
 void TestArtworkProvider::goesOnWithoutTheMusicLibrary()
 {
-    Fixture fixture;
+    ProviderFixture fixture;
     fixture.options.openLibrary = openSystemMusicLibrary;
     fixture.server.route("/cover.png", ok(picture(100, 100, Qt::red)));
     const auto provider = fixture.provider();
@@ -460,7 +458,7 @@ void TestArtworkProvider::sharedProviderUsesTheUserCacheFolder()
 
 void TestArtworkProvider::destroyingTheProviderEndsARunningDownload()
 {
-    Fixture fixture;
+    ProviderFixture fixture;
     fixture.options.requestTimeout = 60000ms;
     fixture.server.route("/slow.png", LoopbackHttpServer::Reply { 200, {}, {}, {}, true, true });
     auto provider = fixture.provider();

@@ -13,9 +13,6 @@
 using namespace mivo;
 using Status = AppleMusicLocalAccess::Status;
 
-Q_DECLARE_METATYPE(std::optional<qint32>)
-Q_DECLARE_METATYPE(mivo::AppleMusicLocalAccess::Status)
-
 namespace {
 
 // Answers with whatever code the test set, and records how it was asked. The

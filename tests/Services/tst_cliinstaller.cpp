@@ -27,7 +27,7 @@ enum class Thing {
     somethingElse, // anything not listed above (a damaged file, say)
 };
 
-enum class Outcome { systemLink, fallbackLink, ioFailed, escalationFailed, noHelper, done };
+enum class InstallOutcome { systemLink, fallbackLink, ioFailed, escalationFailed, noHelper, done };
 
 const QByteArray kOwnContent = "the user's own mivo\n";
 
@@ -115,8 +115,7 @@ bool isRunning(qint64 pid)
 } // namespace
 
 Q_DECLARE_METATYPE(Thing)
-Q_DECLARE_METATYPE(Outcome)
-Q_DECLARE_METATYPE(mivo::InstallError)
+Q_DECLARE_METATYPE(InstallOutcome)
 
 class TestCLIInstaller : public QObject {
     Q_OBJECT
@@ -232,7 +231,8 @@ private:
 
     // Awaits `task` and says how it ended; the returned link's place for
     // install(), whose reason for a fallback goes to `reason`.
-    Outcome outcomeOf(QCoro::Task<CLIInstaller::Installation> task, std::optional<QString>* reason = nullptr)
+    InstallOutcome outcomeOf(
+        QCoro::Task<CLIInstaller::Installation> task, std::optional<QString>* reason = nullptr)
     {
         try {
             const CLIInstaller::Installation installation = awaitBlocking(std::move(task));
@@ -240,37 +240,37 @@ private:
                 *reason = installation.fallbackReason;
             const QString link = installation.link.toLocalFile();
             if (link == systemLink())
-                return Outcome::systemLink;
+                return InstallOutcome::systemLink;
             if (link == fallbackLink())
-                return Outcome::fallbackLink;
+                return InstallOutcome::fallbackLink;
             qWarning() << "unexpected link" << link;
-            return Outcome::done;
+            return InstallOutcome::done;
         } catch (const InstallError& error) {
             return outcomeOf(error);
         }
     }
 
-    Outcome outcomeOf(QCoro::Task<void> task)
+    InstallOutcome outcomeOf(QCoro::Task<void> task)
     {
         try {
             awaitBlocking(std::move(task));
-            return Outcome::done;
+            return InstallOutcome::done;
         } catch (const InstallError& error) {
             return outcomeOf(error);
         }
     }
 
-    static Outcome outcomeOf(const InstallError& error)
+    static InstallOutcome outcomeOf(const InstallError& error)
     {
         switch (error.kind()) {
         case InstallError::Kind::escalationFailed:
-            return Outcome::escalationFailed;
+            return InstallOutcome::escalationFailed;
         case InstallError::Kind::ioFailed:
-            return Outcome::ioFailed;
+            return InstallOutcome::ioFailed;
         case InstallError::Kind::noHelper:
-            return Outcome::noHelper;
+            return InstallOutcome::noHelper;
         }
-        return Outcome::done;
+        return InstallOutcome::done;
     }
 
 private slots:
@@ -310,7 +310,7 @@ private slots:
         QTest::addColumn<bool>("systemFolderExists");
         QTest::addColumn<bool>("systemWritable");
         QTest::addColumn<bool>("adminGrants");
-        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<InstallOutcome>("outcome");
         QTest::addColumn<Thing>("systemAfter");
         QTest::addColumn<Thing>("fallbackAfter");
         QTest::addColumn<int>("adminCalls");
@@ -321,73 +321,76 @@ private slots:
         using T = Thing;
 
         // Writable system folder: the link is made directly.
-        QTest::newRow("empty") << T::nothing << T::nothing << true << true << true << Outcome::systemLink
-                               << T::helperLink << T::nothing << 0 << "";
-        QTest::newRow("stale link replaced") << T::staleLink << T::nothing << true << true << true
-                                             << Outcome::systemLink << T::helperLink << T::nothing << 0 << "";
+        QTest::newRow("empty") << T::nothing << T::nothing << true << true << true
+                               << InstallOutcome::systemLink << T::helperLink << T::nothing << 0 << "";
+        QTest::newRow("stale link replaced")
+            << T::staleLink << T::nothing << true << true << true << InstallOutcome::systemLink
+            << T::helperLink << T::nothing << 0 << "";
         QTest::newRow("dangling link replaced")
-            << T::danglingLink << T::nothing << true << true << true << Outcome::systemLink << T::helperLink
-            << T::nothing << 0 << "";
+            << T::danglingLink << T::nothing << true << true << true << InstallOutcome::systemLink
+            << T::helperLink << T::nothing << 0 << "";
         // The user's own file or folder at the system path stays; the link
         // goes to the fallback folder, saying why.
         QTest::newRow("own file kept, fallback link")
-            << T::ownFile << T::nothing << true << true << true << Outcome::fallbackLink << T::ownFile
+            << T::ownFile << T::nothing << true << true << true << InstallOutcome::fallbackLink << T::ownFile
             << T::helperLink << 0 << "own";
         QTest::newRow("own folder kept, fallback link")
-            << T::ownFolder << T::nothing << true << true << true << Outcome::fallbackLink << T::ownFolder
-            << T::helperLink << 0 << "own";
+            << T::ownFolder << T::nothing << true << true << true << InstallOutcome::fallbackLink
+            << T::ownFolder << T::helperLink << 0 << "own";
         QTest::newRow("own file kept, no administrator asked")
-            << T::ownFile << T::nothing << true << false << true << Outcome::fallbackLink << T::ownFile
+            << T::ownFile << T::nothing << true << false << true << InstallOutcome::fallbackLink << T::ownFile
             << T::helperLink << 0 << "own";
         QTest::newRow("own file kept, stale fallback link replaced")
-            << T::ownFile << T::staleLink << true << true << true << Outcome::fallbackLink << T::ownFile
-            << T::helperLink << 0 << "own";
+            << T::ownFile << T::staleLink << true << true << true << InstallOutcome::fallbackLink
+            << T::ownFile << T::helperLink << 0 << "own";
         // A link to anything but a helper is the user's too: it is neither
         // replaced nor handed to the administrator.
         QTest::newRow("link to a folder kept, fallback link")
-            << T::linkToFolder << T::nothing << true << true << true << Outcome::fallbackLink
+            << T::linkToFolder << T::nothing << true << true << true << InstallOutcome::fallbackLink
             << T::linkToFolder << T::helperLink << 0 << "own";
         QTest::newRow("link to another program kept, no administrator asked")
-            << T::programLink << T::nothing << true << false << true << Outcome::fallbackLink
+            << T::programLink << T::nothing << true << false << true << InstallOutcome::fallbackLink
             << T::programLink << T::helperLink << 0 << "own";
         QTest::newRow("links to other programs at both places kept")
-            << T::programLink << T::programLink << true << true << true << Outcome::ioFailed << T::programLink
-            << T::programLink << 0 << "";
+            << T::programLink << T::programLink << true << true << true << InstallOutcome::ioFailed
+            << T::programLink << T::programLink << 0 << "";
         QTest::newRow("own files at both places kept")
-            << T::ownFile << T::ownFile << true << true << true << Outcome::ioFailed << T::ownFile
+            << T::ownFile << T::ownFile << true << true << true << InstallOutcome::ioFailed << T::ownFile
             << T::ownFile << 0 << "";
 
         // System folder not writable: the administrator makes the link.
-        QTest::newRow("administrator links") << T::nothing << T::nothing << true << false << true
-                                             << Outcome::systemLink << T::helperLink << T::nothing << 1 << "";
+        QTest::newRow("administrator links")
+            << T::nothing << T::nothing << true << false << true << InstallOutcome::systemLink
+            << T::helperLink << T::nothing << 1 << "";
         QTest::newRow("administrator replaces a dangling link")
-            << T::danglingLink << T::nothing << true << false << true << Outcome::systemLink << T::helperLink
-            << T::nothing << 1 << "";
+            << T::danglingLink << T::nothing << true << false << true << InstallOutcome::systemLink
+            << T::helperLink << T::nothing << 1 << "";
         QTest::newRow("administrator creates the missing folder")
-            << T::nothing << T::nothing << false << true << true << Outcome::systemLink << T::helperLink
-            << T::nothing << 1 << "";
+            << T::nothing << T::nothing << false << true << true << InstallOutcome::systemLink
+            << T::helperLink << T::nothing << 1 << "";
 
         // Authorization refused: the fallback folder in the home folder.
         QTest::newRow("refused") << T::nothing << T::nothing << true << false << false
-                                 << Outcome::fallbackLink << T::nothing << T::helperLink << 1 << "refused";
+                                 << InstallOutcome::fallbackLink << T::nothing << T::helperLink << 1
+                                 << "refused";
         QTest::newRow("refused, missing system folder")
-            << T::nothing << T::nothing << false << false << false << Outcome::fallbackLink << T::nothing
-            << T::helperLink << 1 << "refused";
+            << T::nothing << T::nothing << false << false << false << InstallOutcome::fallbackLink
+            << T::nothing << T::helperLink << 1 << "refused";
         QTest::newRow("refused, stale links")
-            << T::staleLink << T::staleLink << true << false << false << Outcome::fallbackLink << T::staleLink
-            << T::helperLink << 1 << "refused";
+            << T::staleLink << T::staleLink << true << false << false << InstallOutcome::fallbackLink
+            << T::staleLink << T::helperLink << 1 << "refused";
         QTest::newRow("refused, dangling fallback link replaced")
-            << T::nothing << T::danglingLink << true << false << false << Outcome::fallbackLink << T::nothing
-            << T::helperLink << 1 << "refused";
+            << T::nothing << T::danglingLink << true << false << false << InstallOutcome::fallbackLink
+            << T::nothing << T::helperLink << 1 << "refused";
         QTest::newRow("refused, own file at the fallback kept")
-            << T::nothing << T::ownFile << true << false << false << Outcome::ioFailed << T::nothing
+            << T::nothing << T::ownFile << true << false << false << InstallOutcome::ioFailed << T::nothing
             << T::ownFile << 1 << "";
         QTest::newRow("refused, own folder at the fallback kept")
-            << T::nothing << T::ownFolder << true << false << false << Outcome::ioFailed << T::nothing
+            << T::nothing << T::ownFolder << true << false << false << InstallOutcome::ioFailed << T::nothing
             << T::ownFolder << 1 << "";
         QTest::newRow("refused, link to another program at the fallback kept")
-            << T::nothing << T::programLink << true << false << false << Outcome::ioFailed << T::nothing
-            << T::programLink << 1 << "";
+            << T::nothing << T::programLink << true << false << false << InstallOutcome::ioFailed
+            << T::nothing << T::programLink << 1 << "";
     }
     void install()
     {
@@ -396,7 +399,7 @@ private slots:
         QFETCH(bool, systemFolderExists);
         QFETCH(bool, systemWritable);
         QFETCH(bool, adminGrants);
-        QFETCH(Outcome, outcome);
+        QFETCH(InstallOutcome, outcome);
         QFETCH(Thing, systemAfter);
         QFETCH(Thing, fallbackAfter);
         QFETCH(int, adminCalls);
@@ -431,7 +434,7 @@ private slots:
         context.locateHelper = []() -> QString { throw std::runtime_error("helper missing"); };
         const CLIInstaller installer(context);
 
-        QCOMPARE(outcomeOf(installer.install()), Outcome::noHelper);
+        QCOMPARE(outcomeOf(installer.install()), InstallOutcome::noHelper);
         QCOMPARE(inspect(systemLink()), Thing::nothing);
         QCOMPARE(inspect(fallbackLink()), Thing::nothing);
         QVERIFY(runner->calls.isEmpty());
@@ -505,37 +508,41 @@ private slots:
         QTest::addColumn<Thing>("fallbackBefore");
         QTest::addColumn<bool>("systemWritable");
         QTest::addColumn<bool>("adminGrants");
-        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<InstallOutcome>("outcome");
         QTest::addColumn<Thing>("systemAfter");
         QTest::addColumn<Thing>("fallbackAfter");
         QTest::addColumn<int>("adminCalls");
 
         using T = Thing;
         QTest::newRow("links in both folders") << T::helperLink << T::helperLink << true << true
-                                               << Outcome::done << T::nothing << T::nothing << 0;
-        QTest::newRow("dangling links") << T::danglingLink << T::danglingLink << true << true << Outcome::done
-                                        << T::nothing << T::nothing << 0;
-        QTest::newRow("stale link") << T::staleLink << T::nothing << true << true << Outcome::done
+                                               << InstallOutcome::done << T::nothing << T::nothing << 0;
+        QTest::newRow("dangling links") << T::danglingLink << T::danglingLink << true << true
+                                        << InstallOutcome::done << T::nothing << T::nothing << 0;
+        QTest::newRow("stale link") << T::staleLink << T::nothing << true << true << InstallOutcome::done
                                     << T::nothing << T::nothing << 0;
-        QTest::newRow("link to a folder left alone") << T::linkToFolder << T::helperLink << true << true
-                                                     << Outcome::done << T::linkToFolder << T::nothing << 0;
+        QTest::newRow("link to a folder left alone")
+            << T::linkToFolder << T::helperLink << true << true << InstallOutcome::done << T::linkToFolder
+            << T::nothing << 0;
         QTest::newRow("link to another program needs no administrator")
-            << T::programLink << T::helperLink << false << false << Outcome::done << T::programLink
+            << T::programLink << T::helperLink << false << false << InstallOutcome::done << T::programLink
             << T::nothing << 0;
         QTest::newRow("own file and folder left alone")
-            << T::ownFile << T::ownFolder << true << true << Outcome::done << T::ownFile << T::ownFolder << 0;
-        QTest::newRow("nothing installed")
-            << T::nothing << T::nothing << true << true << Outcome::done << T::nothing << T::nothing << 0;
+            << T::ownFile << T::ownFolder << true << true << InstallOutcome::done << T::ownFile
+            << T::ownFolder << 0;
+        QTest::newRow("nothing installed") << T::nothing << T::nothing << true << true << InstallOutcome::done
+                                           << T::nothing << T::nothing << 0;
         QTest::newRow("administrator removes the link")
-            << T::helperLink << T::nothing << false << true << Outcome::done << T::nothing << T::nothing << 1;
+            << T::helperLink << T::nothing << false << true << InstallOutcome::done << T::nothing
+            << T::nothing << 1;
         QTest::newRow("administrator removes a dangling link")
-            << T::danglingLink << T::nothing << false << true << Outcome::done << T::nothing << T::nothing
-            << 1;
+            << T::danglingLink << T::nothing << false << true << InstallOutcome::done << T::nothing
+            << T::nothing << 1;
         QTest::newRow("refused, fallback not visited")
-            << T::helperLink << T::helperLink << false << false << Outcome::escalationFailed << T::helperLink
-            << T::helperLink << 1;
-        QTest::newRow("own file needs no administrator") << T::ownFile << T::helperLink << false << false
-                                                         << Outcome::done << T::ownFile << T::nothing << 0;
+            << T::helperLink << T::helperLink << false << false << InstallOutcome::escalationFailed
+            << T::helperLink << T::helperLink << 1;
+        QTest::newRow("own file needs no administrator")
+            << T::ownFile << T::helperLink << false << false << InstallOutcome::done << T::ownFile
+            << T::nothing << 0;
     }
     void uninstall()
     {
@@ -543,7 +550,7 @@ private slots:
         QFETCH(Thing, fallbackBefore);
         QFETCH(bool, systemWritable);
         QFETCH(bool, adminGrants);
-        QFETCH(Outcome, outcome);
+        QFETCH(InstallOutcome, outcome);
         QFETCH(Thing, systemAfter);
         QFETCH(Thing, fallbackAfter);
         QFETCH(int, adminCalls);

@@ -47,14 +47,14 @@ void makeFile(const QString& path)
     file.write("#!/bin/sh\n");
 }
 
-using Answer = QPromise<std::optional<QString>>;
+using PendingAnswer = QPromise<std::optional<QString>>;
 
 QCoro::Task<std::optional<QString>> awaitAnswer(QFuture<std::optional<QString>> future)
 {
     co_return co_await future;
 }
 
-void give(Answer& answer, const std::optional<QString>& version)
+void give(PendingAnswer& answer, const std::optional<QString>& version)
 {
     answer.addResult(version);
     answer.finish();
@@ -229,10 +229,10 @@ private slots:
         const QString root = m_root->path();
         makeFile(root + QStringLiteral("/app/Contents/Helpers/mivo"));
         place(root + kSystemLink, QStringLiteral("link:{root}/app/Contents/Helpers/mivo"), root);
-        QList<std::shared_ptr<Answer>> questions;
+        QList<std::shared_ptr<PendingAnswer>> questions;
         CLIToolStore::Context context = this->context(true);
         context.readVersion = [&questions](const QString&) {
-            auto answer = std::make_shared<Answer>();
+            auto answer = std::make_shared<PendingAnswer>();
             answer->start();
             questions.append(answer);
             return awaitAnswer(answer->future());
@@ -343,7 +343,7 @@ private slots:
         CLIToolStore::Context context = this->context(true);
         int asked = 0;
         context.readVersion = [&asked](const QString&) {
-            Answer answer;
+            PendingAnswer answer;
             answer.start();
             give(answer, QStringLiteral("mivo 1.%1").arg(++asked));
             return awaitAnswer(answer.future());

@@ -13,9 +13,6 @@ using Outcome = ScriptedHelperClient::Outcome;
 using Paths = QList<QString>;
 using Batches = QList<Paths>;
 
-Q_DECLARE_METATYPE(Outcome)
-Q_DECLARE_METATYPE(Batches)
-
 namespace {
 
 const QList<PlaylistSelection> kSelection = {

@@ -12,8 +12,6 @@ using namespace mivo;
 using namespace std::chrono_literals;
 using Outcome = test::ScriptedHelperClient::Outcome;
 
-Q_DECLARE_METATYPE(mivo::test::ScriptedHelperClient::Outcome)
-
 namespace {
 
 PlaylistDTO playlist(const QString& id)

@@ -43,11 +43,6 @@ void apply(ToolProvisioningStore& store, const Events& events)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Events)
-Q_DECLARE_METATYPE(Rows)
-Q_DECLARE_METATYPE(Outcome)
-Q_DECLARE_METATYPE(mivo::ToolProvisioningStore::Phase)
-
 class TestToolProvisioningStore : public QObject {
     Q_OBJECT
 

@@ -6,11 +6,6 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(mivo::TrackState)
-Q_DECLARE_METATYPE(mivo::StatusRole)
-Q_DECLARE_METATYPE(std::optional<mivo::TrackMeta>)
-Q_DECLARE_METATYPE(mivo::PreviewTrackDTO)
-
 namespace {
 
 const TrackMeta kFlac { QStringLiteral("FLAC"), std::nullopt, std::nullopt };
@@ -37,7 +32,7 @@ std::shared_ptr<PlaylistGroup> groupOf(qsizetype rows)
 }
 
 // "completed/active/review/failed of total"
-QString countsText(const PlaylistGroup& group)
+QString groupCountsText(const PlaylistGroup& group)
 {
     return QStringLiteral("%1/%2/%3/%4 of %5")
         .arg(group.completed())
@@ -109,11 +104,11 @@ private slots:
         QCOMPARE(row.isFinished(), finished);
         QCOMPARE(row.progressFraction().value_or(-1.0), progress);
         QVERIFY(row.displayMeta() == meta);
-        QCOMPARE(countsText(*group), counts);
+        QCOMPARE(groupCountsText(*group), counts);
         QCOMPARE(group->fraction(), finished ? 1.0 : 0.0);
 
         row.setState(TrackState::queued());
-        QCOMPARE(countsText(*group), QStringLiteral("0/0/0/0 of 1"));
+        QCOMPARE(groupCountsText(*group), QStringLiteral("0/0/0/0 of 1"));
     }
 
     void groupCountsOverRows_data()
@@ -148,7 +143,7 @@ private slots:
             prepared.back()->setState(states[i]);
         }
         const PlaylistGroup built(QStringLiteral("p"), QStringLiteral("P"), 0, prepared);
-        QCOMPARE(countsText(built), counts);
+        QCOMPARE(groupCountsText(built), counts);
         QCOMPARE(built.fraction(), fraction);
 
         const auto changed = groupOf(states.size());
@@ -156,7 +151,7 @@ private slots:
             changed->tracks()[i]->setState(TrackState::checkingDisk());
             changed->tracks()[i]->setState(states[i]);
         }
-        QCOMPARE(countsText(*changed), counts);
+        QCOMPARE(groupCountsText(*changed), counts);
         QCOMPARE(changed->fraction(), fraction);
     }
 

@@ -14,12 +14,8 @@ using namespace mivo;
 
 using OptionalText = std::optional<QString>;
 using OptionalStyle = std::optional<Tokens::Source::DownloadSourceStyle>;
-Q_DECLARE_METATYPE(OptionalText)
-Q_DECLARE_METATYPE(OptionalStyle)
-Q_DECLARE_METATYPE(ThemeColor)
 
 using Factory = std::function<QWidget*()>;
-Q_DECLARE_METATYPE(Factory)
 
 namespace {
 

@@ -15,10 +15,6 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(ButtonStyle)
-Q_DECLARE_METATYPE(ControlSize)
-Q_DECLARE_METATYPE(std::optional<mivo::ThemeColor>)
-
 namespace {
 
 std::unique_ptr<QPushButton> makeButton(

@@ -7,7 +7,6 @@
 using namespace mivo;
 
 using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
 
 namespace {
 const QString kDash = QStringLiteral("\u2014");

@@ -9,8 +9,6 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(GlassTier)
-
 namespace {
 
 class FakeAccessibilityPreferences : public AccessibilityPreferences {

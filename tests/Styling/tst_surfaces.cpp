@@ -13,18 +13,9 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(GlassRole)
-Q_DECLARE_METATYPE(GlassTier)
-Q_DECLARE_METATYPE(ButtonStyle)
-Q_DECLARE_METATYPE(ButtonRendering)
-Q_DECLARE_METATYPE(GlassResolver)
-
 using OptionalMaterial = std::optional<Material>;
 using OptionalColor = std::optional<ThemeColor>;
 using OptionalBorder = std::optional<SurfaceBorder>;
-Q_DECLARE_METATYPE(OptionalMaterial)
-Q_DECLARE_METATYPE(OptionalColor)
-Q_DECLARE_METATYPE(OptionalBorder)
 
 namespace {
 

@@ -6,14 +6,7 @@
 using namespace mivo;
 namespace Source = Tokens::Source;
 
-Q_DECLARE_METATYPE(StatusRole)
-Q_DECLARE_METATYPE(PlaylistSourceId)
-Q_DECLARE_METATYPE(SourceId)
-Q_DECLARE_METATYPE(Phase)
-
 using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
-Q_DECLARE_METATYPE(ThemeColor)
 
 class TestTokens : public QObject {
     Q_OBJECT

@@ -9,8 +9,6 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(mivo::AppAppearance)
-
 class TestUserDefaults : public QObject {
     Q_OBJECT
 

@@ -8,7 +8,7 @@ using namespace mivo::test;
 
 namespace {
 
-const auto kAnyRecord = [](const QVariant& variant, auto&& check) {
+const auto kAnyConfigRecord = [](const QVariant& variant, auto&& check) {
     withRecord<SafeConfig, ConfigPatch, ToolStatusDTO, ProvisionToolsResult>(variant, check);
 };
 
@@ -95,7 +95,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, value);
-        kAnyRecord(value, [&](const auto& expected) { verifyRoundTrip(line, expected); });
+        kAnyConfigRecord(value, [&](const auto& expected) { verifyRoundTrip(line, expected); });
     }
 
     void decodesLeniently_data()
@@ -116,7 +116,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, value);
-        kAnyRecord(value, [&](const auto& expected) { verifyDecodes(line, expected); });
+        kAnyConfigRecord(value, [&](const auto& expected) { verifyDecodes(line, expected); });
     }
 
     // There are no defaults: one missing or malformed key anywhere fails the
@@ -167,7 +167,8 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, type);
-        kAnyRecord(type, [&](const auto& marker) { verifyRejects<std::decay_t<decltype(marker)>>(line); });
+        kAnyConfigRecord(
+            type, [&](const auto& marker) { verifyRejects<std::decay_t<decltype(marker)>>(line); });
     }
 
     void encodingRefusesNonFiniteNumbers()

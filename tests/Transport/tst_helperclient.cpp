@@ -43,13 +43,13 @@ QCoro::Task<void> collect(QPointer<HelperEventStream> stream, std::shared_ptr<Ev
 }
 
 // A client over a scripted helper, on a clock the test drives.
-struct Link {
+struct ClientLink {
     test::ManualClock clock;
     test::ScriptedHelper helper;
     std::unique_ptr<HelperClient> client;
     std::shared_ptr<EventRecord> record = std::make_shared<EventRecord>();
 
-    explicit Link(const QString& body, const QString& prelude = {})
+    explicit ClientLink(const QString& body, const QString& prelude = {})
         : helper(body, prelude)
         , client(std::make_unique<HelperClient>(
               std::make_unique<HelperProcess>(helper.path(), QStringList { "serve" }, clock), clock))
@@ -66,7 +66,7 @@ struct Link {
     QStringList events() const { return record->events; }
 };
 
-std::optional<HelperError> helperError(const auto& probe)
+std::optional<HelperError> clientError(const auto& probe)
 {
     return probe.template error<HelperError>();
 }
@@ -125,7 +125,7 @@ private slots:
     // Requests and notifications share one counter.
     void idsAreSharedWithNotifications()
     {
-        Link link(QString("[ \"$method\" = cancelSync ] || ") + kAnswerOk);
+        ClientLink link(QString("[ \"$method\" = cancelSync ] || ") + kAnswerOk);
         QVERIFY(link.start());
         test::TaskProbe<EmptyResult> first(link.client->request<EmptyResult>(Request::getConfig()));
         QTRY_VERIFY(first.isDone());
@@ -146,7 +146,7 @@ private slots:
     // writes nothing; its id is spent.
     void encodingFailureReachesTheCaller()
     {
-        Link link(kAnswerOk);
+        ClientLink link(kAnswerOk);
         QVERIFY(link.start());
         ConfigPatch patch;
         patch.run = SafeConfig::Run { 5, 4, std::numeric_limits<double>::quiet_NaN(), 30, 24 };
@@ -206,20 +206,20 @@ private slots:
         QFETCH(bool, asRecord);
         QFETCH(QString, error);
 
-        Link link(QString("printf '%1\\n' \"$id\"").arg(reply));
+        ClientLink link(QString("printf '%1\\n' \"$id\"").arg(reply));
         QVERIFY(link.start());
         std::optional<HelperError> failure;
         if (asRecord) {
             test::TaskProbe<PreviewTracksResult> probe(
                 link.client->request<PreviewTracksResult>(Request::getConfig()));
             QTRY_VERIFY(probe.isDone());
-            failure = helperError(probe);
+            failure = clientError(probe);
             if (!probe.failed())
                 QCOMPARE(probe.value(), PreviewTracksResult {});
         } else {
             test::TaskProbe<EmptyResult> probe(link.client->request<EmptyResult>(Request::getConfig()));
             QTRY_VERIFY(probe.isDone());
-            failure = helperError(probe);
+            failure = clientError(probe);
         }
         QCOMPARE(failure.has_value(), !error.isEmpty());
         if (failure) {
@@ -233,13 +233,13 @@ private slots:
 
     void engineErrorCarriesItsCode()
     {
-        Link link(
+        ClientLink link(
             R"(printf '{"id":"%s","ok":false,"error":{"code":"spotify_auth_expired","message":"m","data":[1]}}\n' "$id")");
         QVERIFY(link.start());
         test::TaskProbe<void> probe(link.client->send(Request::connectSpotify(), 300s));
         QTRY_VERIFY(probe.isDone());
-        QCOMPARE(helperError(probe), HelperError::engineError("spotify_auth_expired", "m"));
-        QCOMPARE(helperError(probe)->engineCode(), EngineErrorCode::spotifyAuthExpired);
+        QCOMPARE(clientError(probe), HelperError::engineError("spotify_auth_expired", "m"));
+        QCOMPARE(clientError(probe)->engineCode(), EngineErrorCode::spotifyAuthExpired);
     }
 
     // No reply within the time-out: the request fails and forgets its entry; a
@@ -247,7 +247,8 @@ private slots:
     void timeoutAndLateReply()
     {
         // Each request is answered only when the next line arrives.
-        Link link(R"([ -n "$previous" ] && printf '{"id":"%s","ok":true}\n' "$previous"; previous=$id)");
+        ClientLink link(
+            R"([ -n "$previous" ] && printf '{"id":"%s","ok":true}\n' "$previous"; previous=$id)");
         QVERIFY(link.start());
         test::LogCapture log;
         test::TaskProbe<EmptyResult> probe(link.client->request<EmptyResult>(Request::runDoctor(), 2s));
@@ -257,7 +258,7 @@ private slots:
         QVERIFY(!probe.isDone());
         link.clock.advance(1ms);
         QTRY_VERIFY(probe.isDone());
-        QCOMPARE(helperError(probe), HelperError::requestTimedOut());
+        QCOMPARE(clientError(probe), HelperError::requestTimedOut());
         QCOMPARE(link.client->pendingCount(), 0);
 
         test::TaskProbe<void> nudge(link.client->notify(Request::proxyInfo()));
@@ -281,15 +282,15 @@ private slots:
     {
         QFETCH(QString, ending);
         QFETCH(bool, crash);
-        Link link(QString("[ $n -eq 2 ] && %1").arg(ending));
+        ClientLink link(QString("[ $n -eq 2 ] && %1").arg(ending));
         QVERIFY(link.start());
         test::LogCapture log;
         test::TaskProbe<EmptyResult> first(link.client->request<EmptyResult>(Request::getConfig()));
         test::TaskProbe<EmptyResult> second(link.client->request<EmptyResult>(Request::runDoctor()));
         QTRY_VERIFY(first.isDone() && second.isDone());
-        QCOMPARE(helperError(first), HelperError::helperCrashed());
-        QCOMPARE(helperError(second), HelperError::helperCrashed());
-        QCOMPARE(helperError(first)->userText(), QString("The mivo helper stopped unexpectedly."));
+        QCOMPARE(clientError(first), HelperError::helperCrashed());
+        QCOMPARE(clientError(second), HelperError::helperCrashed());
+        QCOMPARE(clientError(first)->userText(), QString("The mivo helper stopped unexpectedly."));
 
         if (!crash) {
             QTRY_VERIFY(link.record->ended);
@@ -328,9 +329,9 @@ private slots:
     {
         QFETCH(QString, ending);
         QFETCH(QStringList, events);
-        Link link(QString(
+        ClientLink link(QString(
             R"(printf '{"id":"%s","ok":true,"result":{"tracks":[]}}\n{"event":"log","data":{"level":"info","message":"bye"}}\n' "$id"; %1)")
-                      .arg(ending));
+                            .arg(ending));
         QVERIFY(link.start());
         test::TaskProbe<PreviewTracksResult> probe(
             link.client->request<PreviewTracksResult>(Request::getConfig()));
@@ -358,15 +359,15 @@ private slots:
         const QString longText
             = QString("$(head -c %1 /dev/zero | tr '\\0' x)").arg(HelperClient::kLongLineBytes);
         const QString log = R"({"event":"log","data":{"level":"info","message":"%s"}}\n)";
-        Link link(QString(
+        ClientLink link(QString(
             R"(big=%1; printf '%2%3{"id":"%s","ok":false,"error":{"code":"internal","message":"%s"}}\n%4' )"
             R"("$big" "after" "$id" "$big" "last"; %5)")
-                      .arg(longText, log, log, log, ending));
+                            .arg(longText, log, log, log, ending));
         QVERIFY(link.start());
         test::TaskProbe<EmptyResult> probe(link.client->request<EmptyResult>(Request::getConfig()));
         QTRY_VERIFY(probe.isDone());
-        QCOMPARE(helperError(probe)->engineCode(), EngineErrorCode::internal);
-        QCOMPARE(helperError(probe)->userText().size(), HelperClient::kLongLineBytes);
+        QCOMPARE(clientError(probe)->engineCode(), EngineErrorCode::internal);
+        QCOMPARE(clientError(probe)->userText().size(), HelperClient::kLongLineBytes);
         QTRY_COMPARE(link.events(), events);
     }
 
@@ -398,7 +399,7 @@ private slots:
         const int many = int(HelperClient::kLongLineBytes / record.size()) + 1;
         AnswerFiles answers;
         QVERIFY(answers.write({ replyOf(many), replyOf(2) }));
-        Link link(answers.body());
+        ClientLink link(answers.body());
         QVERIFY(link.start());
         test::TaskProbe<PreviewTracksResult> longReply(
             link.client->request<PreviewTracksResult>(Request::getConfig()));
@@ -410,8 +411,8 @@ private slots:
         QCOMPARE(longReply.failed(), badRecord);
         QCOMPARE(shortReply.failed(), badRecord);
         if (badRecord) {
-            QCOMPARE(helperError(longReply)->userText(), helperError(shortReply)->userText());
-            QVERIFY(helperError(longReply)->userText().contains("[1]"));
+            QCOMPARE(clientError(longReply)->userText(), clientError(shortReply)->userText());
+            QVERIFY(clientError(longReply)->userText().contains("[1]"));
         } else {
             const QList<PreviewTrackDTO> tracks = longReply.value().tracks;
             QCOMPARE(tracks.size(), qsizetype(many));
@@ -437,7 +438,7 @@ private slots:
         const int many = int(HelperClient::kLongLineBytes / playlist.size()) + 1;
         AnswerFiles answers;
         QVERIFY(answers.write({ replyOf(many), replyOf(1) }));
-        Link link(answers.body());
+        ClientLink link(answers.body());
         QVERIFY(link.start());
         test::TaskProbe<ListPlaylistsResult> longReply(
             link.client->request<ListPlaylistsResult>(Request::listPlaylists()));
@@ -461,7 +462,7 @@ private slots:
     {
         test::ScriptedHelper marker(":");
         const QString firstRun = QFileInfo(marker.path()).absolutePath() + "/first-run-done";
-        Link link(":",
+        ClientLink link(":",
             QString(R"(if [ ! -e '%1' ]; then touch '%1'; printf '{"event":"log","data":'; exit 3; fi; )"
                     R"(printf '{"event":"log","data":{"level":"info","message":"again"}}\n')")
                 .arg(firstRun));
@@ -475,7 +476,7 @@ private slots:
     // 0.5, 1, 2 and 4 s; the sixth crash within 10 s ends the stream.
     void backoffAndGivingUp()
     {
-        Link link(":", "exit 3");
+        ClientLink link(":", "exit 3");
         test::LogCapture log;
         QVERIFY(link.start());
         QList<MonotonicClock::Duration> delays;
@@ -501,7 +502,7 @@ private slots:
     // After 30 s of health the next crash is relaunched after 0.25 s again.
     void backoffStartsOverAfterAHealthyRun()
     {
-        Link link("exit 3");
+        ClientLink link("exit 3");
         QVERIFY(link.start());
         QList<MonotonicClock::Duration> delays;
         for (int crash = 1; crash <= 3; ++crash) {
@@ -520,7 +521,7 @@ private slots:
 
     void relaunchFailureEndsTheStream()
     {
-        Link link("exit 3");
+        ClientLink link("exit 3");
         QVERIFY(link.start());
         test::LogCapture log;
         test::TaskProbe<void> poke(link.client->notify(Request::testProxy()));
@@ -537,15 +538,15 @@ private slots:
     // While the helper is down, requests and notifications fail at once.
     void unavailableWhileDown()
     {
-        Link link("exit 3");
+        ClientLink link("exit 3");
         QVERIFY(link.start());
         test::TaskProbe<void> poke(link.client->notify(Request::testProxy()));
         QTRY_COMPARE(link.events(), (QStringList { "ready", "crashed" }));
         test::TaskProbe<EmptyResult> request(link.client->request<EmptyResult>(Request::getConfig()));
         test::TaskProbe<void> notified(link.client->notify(Request::proxyInfo()));
         QTRY_VERIFY(request.isDone() && notified.isDone());
-        QCOMPARE(helperError(request), HelperError::helperUnavailable());
-        QCOMPARE(helperError(notified), HelperError::helperUnavailable());
+        QCOMPARE(clientError(request), HelperError::helperUnavailable());
+        QCOMPARE(clientError(notified), HelperError::helperUnavailable());
         QCOMPARE(link.client->pendingCount(), 0);
     }
 
@@ -561,7 +562,7 @@ private slots:
     void releasedClient()
     {
         QFETCH(bool, duringBackoff);
-        Link link(duringBackoff ? "exit 3" : ":");
+        ClientLink link(duringBackoff ? "exit 3" : ":");
         QVERIFY(link.start());
         std::optional<test::TaskProbe<EmptyResult>> waiting;
         if (duringBackoff) {
@@ -578,7 +579,7 @@ private slots:
         QTRY_VERIFY(link.record->ended);
         if (waiting) {
             QTRY_VERIFY(waiting->isDone());
-            QCOMPARE(helperError(*waiting), HelperError::helperUnavailable());
+            QCOMPARE(clientError(*waiting), HelperError::helperUnavailable());
         }
         link.clock.advance(10s);
         QCoreApplication::processEvents();
@@ -587,16 +588,16 @@ private slots:
 
     void startLaunchesOnce()
     {
-        Link link(":");
+        ClientLink link(":");
         QVERIFY(link.start());
         QVERIFY(link.start());
         QTRY_COMPARE(link.events(), QStringList { "ready" });
 
-        Link missing(":");
+        ClientLink missing(":");
         QVERIFY(QFile::remove(missing.helper.path()));
         test::TaskProbe<void> first(missing.client->start());
         QTRY_VERIFY(first.isDone());
-        QCOMPARE(helperError(first), HelperError::helperUnavailable());
+        QCOMPARE(clientError(first), HelperError::helperUnavailable());
         QVERIFY(missing.start());
         QVERIFY(!missing.client->process().isRunning());
         QCOMPARE(missing.events(), QStringList {});
@@ -626,7 +627,7 @@ private slots:
     {
         QFETCH(QString, printed);
         QFETCH(QStringList, logged);
-        Link link(QString("printf '%1\\n'; ").arg(printed) + kAnswerOk);
+        ClientLink link(QString("printf '%1\\n'; ").arg(printed) + kAnswerOk);
         QVERIFY(link.start());
         test::LogCapture log;
         test::TaskProbe<EmptyResult> probe(link.client->request<EmptyResult>(Request::getConfig()));
@@ -641,7 +642,7 @@ private slots:
     // reaches its request.
     void overlongLineIsDroppedWithOneError()
     {
-        Link link(QString("head -c %1 /dev/zero | tr '\\000' x; printf '\\n'; ").arg(300 * 1024 * 1024)
+        ClientLink link(QString("head -c %1 /dev/zero | tr '\\000' x; printf '\\n'; ").arg(300 * 1024 * 1024)
             + kAnswerOk);
         QVERIFY(link.start());
         test::LogCapture log;
@@ -698,7 +699,7 @@ private slots:
         // The first request is answered only by the line under test, and only
         // once the second arrives; the second is answered at once.
         const QString after = R"(printf '{"event":"log","data":{"level":"info","message":"after"}}\n'; )";
-        Link link(QString("[ $n -eq 1 ] || { %1; %2%3; }").arg(printed, after, kAnswerOk));
+        ClientLink link(QString("[ $n -eq 1 ] || { %1; %2%3; }").arg(printed, after, kAnswerOk));
         QVERIFY(link.start());
         test::LogCapture log;
         const auto timeout = lateReply ? 2s : std::chrono::milliseconds(std::chrono::minutes(5));
@@ -708,7 +709,7 @@ private slots:
         if (lateReply) {
             link.clock.advance(timeout);
             QTRY_VERIFY(first.isDone());
-            QCOMPARE(helperError(first), HelperError::requestTimedOut());
+            QCOMPARE(clientError(first), HelperError::requestTimedOut());
         }
         test::TaskProbe<EmptyResult> second(link.client->request<EmptyResult>(Request::getConfig(), 5min));
         QTRY_VERIFY_WITH_TIMEOUT(second.isDone(), 60000);
@@ -727,7 +728,7 @@ private slots:
     {
         constexpr int kRequests = 40;
         const QString log = R"({"event":"log","data":{"level":"info","message":"%s %s"}})";
-        Link link(
+        ClientLink link(
             QString(R"(printf '%1\n{"id":"%s","ok":true}\n%1\n' before "$id" "$id" after "$id")").arg(log));
         const auto threads = std::make_shared<DecodingThreads>();
         link.client->setDecodeProbe([threads, main = QThread::currentThread()] {
@@ -772,19 +773,19 @@ private slots:
     void everyRequestAroundARelaunchEnds()
     {
         // runDoctor ends the helper, testProxy is never answered, the rest is.
-        Link link(QString(R"([ "$method" = runDoctor ] && exit 3; [ "$method" = testProxy ] || %1)")
-                      .arg(kAnswerOk));
+        ClientLink link(QString(R"([ "$method" = runDoctor ] && exit 3; [ "$method" = testProxy ] || %1)")
+                            .arg(kAnswerOk));
         QVERIFY(link.start());
         test::TaskProbe<EmptyResult> ending(link.client->request<EmptyResult>(Request::runDoctor()));
         test::TaskProbe<EmptyResult> behindIt(link.client->request<EmptyResult>(Request::getConfig()));
         QTRY_VERIFY(ending.isDone() && behindIt.isDone());
-        QCOMPARE(helperError(ending), HelperError::helperCrashed());
+        QCOMPARE(clientError(ending), HelperError::helperCrashed());
         QVERIFY(behindIt.failed());
         QTRY_COMPARE(link.events(), (QStringList { "ready", "crashed" }));
 
         test::TaskProbe<EmptyResult> inTheBackoff(link.client->request<EmptyResult>(Request::getConfig()));
         QTRY_VERIFY(inTheBackoff.isDone());
-        QCOMPARE(helperError(inTheBackoff), HelperError::helperUnavailable());
+        QCOMPARE(clientError(inTheBackoff), HelperError::helperUnavailable());
 
         link.clock.advance(250ms);
         test::TaskProbe<EmptyResult> whileLaunching(link.client->request<EmptyResult>(Request::getConfig()));
@@ -798,7 +799,7 @@ private slots:
         QVERIFY(!unanswered.isDone());
         link.clock.advance(3s);
         QTRY_VERIFY(unanswered.isDone());
-        QCOMPARE(helperError(unanswered), HelperError::requestTimedOut());
+        QCOMPARE(clientError(unanswered), HelperError::requestTimedOut());
         QCOMPARE(link.client->pendingCount(), 0);
     }
 
@@ -833,7 +834,7 @@ private slots:
         QFETCH(int, requests);
         QFETCH(QString, error);
 
-        Link link(body);
+        ClientLink link(body);
         QVERIFY(link.start());
         test::TaskProbe<QList<PreviewTrackDTO>> probe(
             link.client->getPlaylistTracks(PlaylistSourceId::spotify, "pl-1", QString("Warm up")));
@@ -849,7 +850,7 @@ private slots:
                 QString(
                     R"({"id":"r%1","method":"getPlaylistTracks","params":{"source":"spotify","id":"pl-1","name":"Warm up"}})")
                     .arg(i + 1));
-        const std::optional<HelperError> failure = helperError(probe);
+        const std::optional<HelperError> failure = clientError(probe);
         QCOMPARE(failure.has_value(), !error.isEmpty());
         if (!failure)
             QCOMPARE(probe.value(), QList<PreviewTrackDTO> {});

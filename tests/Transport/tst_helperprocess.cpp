@@ -12,8 +12,6 @@ using namespace mivo;
 using namespace std::chrono_literals;
 using Termination = HelperProcess::Termination;
 
-Q_DECLARE_METATYPE(mivo::HelperProcess::Stop::Way)
-
 namespace {
 
 // A child that runs a shell script.

@@ -6,8 +6,6 @@
 using namespace mivo;
 using namespace mivo::test;
 
-Q_DECLARE_METATYPE(mivo::JSONValue)
-
 namespace {
 
 JSONValue parsed(const QByteArray& line)

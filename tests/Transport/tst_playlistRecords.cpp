@@ -8,7 +8,7 @@ using namespace mivo::test;
 
 namespace {
 
-const auto kAnyRecord = [](const QVariant& variant, auto&& check) {
+const auto kAnyPlaylistRecord = [](const QVariant& variant, auto&& check) {
     withRecord<ArtworkRef, PlaylistDTO, TrackDTO, PreviewTrackDTO, CandidateDTO, TrackMeta>(variant, check);
 };
 
@@ -99,7 +99,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, value);
-        kAnyRecord(value, [&](const auto& expected) { verifyRoundTrip(line, expected); });
+        kAnyPlaylistRecord(value, [&](const auto& expected) { verifyRoundTrip(line, expected); });
     }
 
     // What the decoder accepts besides the canonical text: unknown keys, null
@@ -146,7 +146,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, value);
-        kAnyRecord(value, [&](const auto& expected) { verifyDecodes(line, expected); });
+        kAnyPlaylistRecord(value, [&](const auto& expected) { verifyDecodes(line, expected); });
     }
 
     // An address written in any form the decoder accepts decodes to a value that
@@ -267,7 +267,8 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, type);
-        kAnyRecord(type, [&](const auto& marker) { verifyRejects<std::decay_t<decltype(marker)>>(line); });
+        kAnyPlaylistRecord(
+            type, [&](const auto& marker) { verifyRejects<std::decay_t<decltype(marker)>>(line); });
     }
 
     void encodingRefusesNonFiniteNumbers_data()

@@ -6,9 +6,6 @@
 using namespace mivo;
 using namespace mivo::test;
 
-Q_DECLARE_METATYPE(mivo::Request)
-Q_DECLARE_METATYPE(mivo::Method)
-
 class TestRequest : public QObject {
     Q_OBJECT
 

@@ -6,8 +6,6 @@
 using namespace mivo;
 using namespace mivo::test;
 
-Q_DECLARE_METATYPE(mivo::Response)
-
 namespace {
 
 Response reply(const QString& id, bool ok, std::optional<JSONValue> result = std::nullopt,

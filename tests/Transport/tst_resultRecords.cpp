@@ -8,7 +8,7 @@ using namespace mivo::test;
 
 namespace {
 
-const auto kAnyRecord = [](const QVariant& variant, auto&& check) {
+const auto kAnyResultRecord = [](const QVariant& variant, auto&& check) {
     withRecord<PreviewTracksResult, ConfigResult, ListPlaylistsResult, OrphansResult, DoctorCheck,
         DoctorResult, TestProxyResult, ProxyInfoResult, QList<PreviewTrackDTO>, QList<PlaylistDTO>>(
         variant, check);
@@ -81,7 +81,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, value);
-        kAnyRecord(value, [&](const auto& expected) {
+        kAnyResultRecord(value, [&](const auto& expected) {
             using T = std::decay_t<decltype(expected)>;
             verifyDecodes(line, expected);
             if (QTest::currentTestFailed())
@@ -123,7 +123,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, type);
-        kAnyRecord(type, [&](const auto& marker) {
+        kAnyResultRecord(type, [&](const auto& marker) {
             using T = std::decay_t<decltype(marker)>;
             verifyRejects<T>(line);
             // A result taken over from the parser fails for the same reason as a converted one.

@@ -6,8 +6,6 @@
 using namespace mivo;
 using namespace mivo::test;
 
-Q_DECLARE_METATYPE(mivo::ServerEvent)
-
 namespace {
 
 using SE = ServerEvent;

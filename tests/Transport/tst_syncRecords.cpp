@@ -8,7 +8,7 @@ using namespace mivo::test;
 
 namespace {
 
-const auto kAnyRecord = [](const QVariant& variant, auto&& check) {
+const auto kAnySyncRecord = [](const QVariant& variant, auto&& check) {
     withRecord<PlaylistSelection, SyncOptions, SyncSummary, ReviewDecision>(variant, check);
 };
 
@@ -55,7 +55,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, value);
-        kAnyRecord(value, [&](const auto& expected) { verifyRoundTrip(line, expected); });
+        kAnySyncRecord(value, [&](const auto& expected) { verifyRoundTrip(line, expected); });
     }
 
     void decodesLeniently_data()
@@ -78,7 +78,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, value);
-        kAnyRecord(value, [&](const auto& expected) { verifyDecodes(line, expected); });
+        kAnySyncRecord(value, [&](const auto& expected) { verifyDecodes(line, expected); });
     }
 
     void rejectsMalformed_data()
@@ -121,7 +121,8 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QVariant, type);
-        kAnyRecord(type, [&](const auto& marker) { verifyRejects<std::decay_t<decltype(marker)>>(line); });
+        kAnySyncRecord(
+            type, [&](const auto& marker) { verifyRejects<std::decay_t<decltype(marker)>>(line); });
     }
 
     void unknownDecisionKindIsNamed()

@@ -35,7 +35,7 @@ ArtworkRef url(const char* text)
     return ArtworkRef::url(QUrl(QString::fromUtf8(text)));
 }
 
-struct Fixture {
+struct LoaderFixture {
     QMap<QString, QImage> memory; // the provider's memory cache, by address
     QStringList asked;
     Loads loads;
@@ -64,7 +64,7 @@ class TestArtworkLoader : public QObject {
 private slots:
     void oneLoadPerKeyAndFailuresAreRemembered()
     {
-        Fixture f;
+        LoaderFixture f;
         QSignalSpy ready(&f.loader, &ArtworkLoader::ready);
         QVERIFY(f.loader.image(url("https://a/1"), 22).isNull());
         QVERIFY(f.loader.image(url("https://a/1"), 22).isNull()); // a second row, same key
@@ -87,7 +87,7 @@ private slots:
     void aFailureIsTriedAgainAfterItsTime()
     {
         using std::chrono::seconds;
-        Fixture f;
+        LoaderFixture f;
         QSignalSpy ready(&f.loader, &ArtworkLoader::ready);
         const ArtworkRef art = url("https://a/offline");
         const QString key = *ArtworkLoader::key(art, 22);
@@ -115,7 +115,7 @@ private slots:
 
     void aViewStillShowingItsPlaceholderAsksAgainWhenPainted()
     {
-        Fixture f;
+        LoaderFixture f;
         ArtworkView view(url("https://a/offline"), 30, 6);
         view.setLoader(&f.loader);
         emit f.loads.finished("https://a/offline", QImage());
@@ -132,7 +132,7 @@ private slots:
 
     void viewShowsMemoryAtOnceAndIgnoresAnOldKeysResult()
     {
-        Fixture f;
+        LoaderFixture f;
         f.memory.insert("https://a/cached", image(Qt::blue));
         ArtworkView view(url("https://a/slow"), 30, 6);
         view.setLoader(&f.loader);

@@ -19,7 +19,7 @@ using namespace mivo;
 namespace {
 
 // Holds every administrator request until the test lets it go, and grants it.
-class HeldAdminRunner : public AdminRunner {
+class HeldEmptyAdminRunner : public AdminRunner {
 public:
     QString run(const QString&, const QStringList&) override
     {
@@ -70,7 +70,7 @@ private slots:
 // without one there is no version at all. Uninstall is not offered for it.
 void CommandLinePaneTest::aForeignExecutableIsNeverRun()
 {
-    Folders f(std::make_shared<HeldAdminRunner>());
+    Folders f(std::make_shared<HeldEmptyAdminRunner>());
     f.placeForeignTool();
     QDir().mkpath(QFileInfo(f.installer->fallbackLinkPath()).path());
     QVERIFY(QFile::link(f.helper(), f.installer->fallbackLinkPath()));
@@ -98,7 +98,7 @@ void CommandLinePaneTest::aForeignExecutableIsNeverRun()
 // for its version, not offered for removal, and no word about PATH for it.
 void CommandLinePaneTest::aLinkAtHomeToAnotherProgramIsNeverRun()
 {
-    Folders f(std::make_shared<HeldAdminRunner>());
+    Folders f(std::make_shared<HeldEmptyAdminRunner>());
     const QString program = f.root.filePath(QStringLiteral("tools/their-mivo"));
     f.writeScript(program, QStringLiteral("touch '%1'; echo 'theirs 1.0'").arg(f.ranMarker()).toUtf8());
     QVERIFY(QFile::link(program, f.installer->fallbackLinkPath()));
@@ -118,7 +118,7 @@ void CommandLinePaneTest::aLinkAtHomeToAnotherProgramIsNeverRun()
 // Settings window opened again) offers nothing, and the one request stays one.
 void CommandLinePaneTest::oneOperationAtATimeInTheProcess()
 {
-    auto runner = std::make_shared<HeldAdminRunner>();
+    auto runner = std::make_shared<HeldEmptyAdminRunner>();
     Folders f(runner);
     auto first = std::make_unique<CLIToolSettings>(*f.model, *f.installer);
     first->show();

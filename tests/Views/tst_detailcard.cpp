@@ -9,8 +9,6 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(mivo::GlassTier)
-
 namespace {
 
 constexpr qreal kWidth = 300;

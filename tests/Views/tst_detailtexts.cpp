@@ -8,9 +8,6 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(mivo::TrackCounts)
-Q_DECLARE_METATYPE(std::optional<mivo::SyncSummary>)
-
 // The count lines of the detail's bars and headers, and the track table's columns.
 class TestDetailTexts : public QObject {
     Q_OBJECT

@@ -50,8 +50,6 @@ using Screen = SetupCoordinator::Screen;
 using Mode = SetupCoordinator::Mode;
 using Outcome = test::ScriptedHelperClient::Outcome;
 
-Q_DECLARE_METATYPE(Mode)
-
 namespace {
 
 // The main window over a run whose track 1 waits for review with three

@@ -32,12 +32,8 @@
 using namespace mivo;
 using Outcome = test::ScriptedHelperClient::Outcome;
 using RowKind = LibraryDetailModel::RowKind;
-using Action = LibraryDetailList::StatusAction;
-using Content = LibraryDetailView::Content;
-
-Q_DECLARE_METATYPE(mivo::LibraryDetailView::State)
-Q_DECLARE_METATYPE(mivo::LibraryDetailView::Content)
-Q_DECLARE_METATYPE(mivo::TrackState)
+using StatusAction = LibraryDetailList::StatusAction;
+using DetailContent = LibraryDetailView::Content;
 
 using test::server;
 
@@ -58,13 +54,13 @@ QList<TrackDTO> tracks(const QString& playlistId, int count)
 }
 
 // The model on a scripted client, its detail list shown in a window of its own.
-struct Fixture {
+struct DetailFixture {
     test::ManualClock clock;
     test::ScriptedHelperClient* client = nullptr;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<LibraryDetailList> list;
 
-    explicit Fixture(bool reduceMotion = false)
+    explicit DetailFixture(bool reduceMotion = false)
     {
         AppModel::Options options;
         options.clock = &clock;
@@ -158,35 +154,37 @@ private slots:
     void priorityChain_data()
     {
         QTest::addColumn<LibraryDetailView::State>("state");
-        QTest::addColumn<Content>("content");
+        QTest::addColumn<DetailContent>("content");
 
         using State = LibraryDetailView::State;
-        QTest::newRow("before the library") << State {} << Content::progress;
-        QTest::newRow("start-up error before the library") << State { true } << Content::helperUnavailable;
+        QTest::newRow("before the library") << State {} << DetailContent::progress;
+        QTest::newRow("start-up error before the library")
+            << State { true } << DetailContent::helperUnavailable;
         QTest::newRow("start-up error hides groups and selection")
-            << State { true, true, true, true, true } << Content::helperUnavailable;
+            << State { true, true, true, true, true } << DetailContent::helperUnavailable;
         QTest::newRow("run groups win over a selection")
-            << State { false, true, true, true, true } << Content::sync;
+            << State { false, true, true, true, true } << DetailContent::sync;
         QTest::newRow("run groups without a selection")
-            << State { false, true, true, true, false } << Content::sync;
-        QTest::newRow("a playlist selected") << State { false, false, true, true, true } << Content::preview;
+            << State { false, true, true, true, false } << DetailContent::sync;
+        QTest::newRow("a playlist selected")
+            << State { false, false, true, true, true } << DetailContent::preview;
         QTest::newRow("nothing selected (or only folders)")
-            << State { false, false, true, true, false } << Content::selectPlaylist;
+            << State { false, false, true, true, false } << DetailContent::selectPlaylist;
         QTest::newRow("a selection without a preview store")
-            << State { false, false, true, false, true } << Content::selectPlaylist;
+            << State { false, false, true, false, true } << DetailContent::selectPlaylist;
         // A start waiting for the helper, or a run before its first playlist: the
         // run's bar, not an empty preview.
         QTest::newRow("a live run without groups wins over a selection")
-            << State { false, false, true, true, true, true } << Content::sync;
+            << State { false, false, true, true, true, true } << DetailContent::sync;
         QTest::newRow("a live run without groups or selection")
-            << State { false, false, true, true, false, true } << Content::sync;
+            << State { false, false, true, true, false, true } << DetailContent::sync;
         QTest::newRow("a start-up error hides a live run")
-            << State { true, false, true, true, true, true } << Content::helperUnavailable;
+            << State { true, false, true, true, true, true } << DetailContent::helperUnavailable;
     }
     void priorityChain()
     {
         QFETCH(LibraryDetailView::State, state);
-        QFETCH(Content, content);
+        QFETCH(DetailContent, content);
         QCOMPARE(LibraryDetailView::choose(state), content);
     }
 
@@ -195,11 +193,11 @@ private slots:
     // the preview again once the run's results are cleared.
     void viewFollowsTheModel()
     {
-        Fixture f;
+        DetailFixture f;
         LibraryDetailView view(*f.model);
         view.resize(900, 600);
         view.show();
-        QCOMPARE(view.content(), Content::selectPlaylist);
+        QCOMPARE(view.content(), DetailContent::selectPlaylist);
         const auto* empty = view.findChild<ContentUnavailableView*>();
         QVERIFY(view.findChildren<ContentUnavailableView*>().size() == 2);
         const QString sync = QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText);
@@ -213,14 +211,14 @@ private slots:
         test::TaskProbe<void> loaded(f.model->library()->refresh());
         QTRY_VERIFY(loaded.isDone());
         f.model->library()->setSelection({ "apple:f", "gone" });
-        QCOMPARE(view.content(), Content::selectPlaylist);
+        QCOMPARE(view.content(), DetailContent::selectPlaylist);
         f.model->library()->setSelection({ "apple:f", "apple:a" });
-        QCOMPARE(view.content(), Content::preview);
+        QCOMPARE(view.content(), DetailContent::preview);
         QCOMPARE(view.list().detailModel().source(), LibraryDetailModel::Source::preview);
 
         f.route(ServerEvent::SyncStarted { "c", "run-1", 1 });
         f.route(ServerEvent::PlaylistStarted { "c", "gone:x", 0, "Left", tracks("gone:x", 2) });
-        QCOMPARE(view.content(), Content::sync);
+        QCOMPARE(view.content(), DetailContent::sync);
         QCOMPARE(view.list().detailModel().rowCount(), 4);
         // A playlist no longer in the library: the source from its id, no artwork.
         QCOMPARE(view.list().detailModel().playlistMeta("gone:x"),
@@ -229,7 +227,7 @@ private slots:
             (LibraryDetailModel::PlaylistMeta { PlaylistSourceId::apple, ArtworkRef::none() }));
 
         f.sync().clearResults();
-        QCOMPARE(view.content(), Content::preview);
+        QCOMPARE(view.content(), DetailContent::preview);
     }
 
     // A start waiting for the helper shows the run's bar, "Preparing…", not an
@@ -239,7 +237,7 @@ private slots:
     // selection's preview comes back.
     void startWaitingForTheHelper()
     {
-        Fixture f;
+        DetailFixture f;
         ShownDetail shown(*f.model);
         LibraryDetailView& view = shown.view;
         OverallSummaryBar* runBar = shown.runBar;
@@ -259,12 +257,12 @@ private slots:
         f.model->selectionChanged();
         f.clock.advance(PreviewStore::kDebounce);
         QTRY_COMPARE(previewBar->title(), QStringLiteral("1 playlist · 2 tracks"));
-        QCOMPARE(view.content(), Content::preview);
+        QCOMPARE(view.content(), DetailContent::preview);
 
         f.client->setHoldReplies(true);
         f.client->enqueue(Method::startSync, Outcome::result("{\"runId\":\"run-1\"}"));
         f.model->startSync();
-        QCOMPARE(view.content(), Content::sync);
+        QCOMPARE(view.content(), DetailContent::sync);
         QVERIFY(runBar->isVisibleTo(&view));
         QVERIFY(!previewBar->isVisibleTo(&view));
         QCOMPARE(runBar->title(), QStringLiteral("Preparing…"));
@@ -282,7 +280,7 @@ private slots:
         f.client->setHoldReplies(true);
         f.client->enqueue(Method::startSync, Outcome::result("{\"runId\":\"run-2\"}"));
         f.model->startSync();
-        QCOMPARE(view.content(), Content::sync);
+        QCOMPARE(view.content(), DetailContent::sync);
         QCOMPARE(runBar->title(), QStringLiteral("Preparing…"));
         QCOMPARE(view.list().detailModel().rowCount(), 4);
         f.model->cancelSync();
@@ -291,7 +289,7 @@ private slots:
         f.client->setHoldReplies(false);
         f.client->release();
         f.clock.advance(PreviewStore::kDebounce);
-        QTRY_COMPARE(view.content(), Content::preview);
+        QTRY_COMPARE(view.content(), DetailContent::preview);
         QTRY_COMPARE(previewBar->title(), QStringLiteral("1 playlist · 2 tracks"));
         QVERIFY(previewBar->isVisibleTo(&view));
         QCOMPARE(view.list().detailModel().source(), LibraryDetailModel::Source::preview);
@@ -305,35 +303,35 @@ private slots:
     void waitsSayWhatIsHappening_data()
     {
         QTest::addColumn<QString>("wait");
-        QTest::addColumn<Content>("content");
+        QTest::addColumn<DetailContent>("content");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("counted"); // the bar's title once the helper answered
         QTest::addColumn<QString>("line"); // and its line
 
-        QTest::newRow("a first preview loading") << "preview A" << Content::preview << "Loading…"
+        QTest::newRow("a first preview loading") << "preview A" << DetailContent::preview << "Loading…"
                                                  << "1 playlist · 2 tracks"
                                                  << "2 not downloaded";
         QTest::newRow("another selection loading over the rows of the last")
-            << "preview B over A" << Content::preview << "Loading…"
+            << "preview B over A" << DetailContent::preview << "Loading…"
             << "1 playlist · 3 tracks"
             << "3 not downloaded";
         QTest::newRow("a start waiting for the helper, no earlier groups")
-            << "start" << Content::sync << "Preparing…"
+            << "start" << DetailContent::sync << "Preparing…"
             << "Syncing"
             << "0 / 2 done";
         QTest::newRow("a start cancelled before the helper confirmed it")
-            << "start, cancel" << Content::preview << "Loading…"
+            << "start, cancel" << DetailContent::preview << "Loading…"
             << "1 playlist · 2 tracks"
             << "2 not downloaded";
     }
     void waitsSayWhatIsHappening()
     {
         QFETCH(QString, wait);
-        QFETCH(Content, content);
+        QFETCH(DetailContent, content);
         QFETCH(QString, title);
         QFETCH(QString, counted);
         QFETCH(QString, line);
-        Fixture f;
+        DetailFixture f;
         ShownDetail d(*f.model);
         QVERIFY(d.runBar && d.previewBar);
         f.client->enqueue(Method::listPlaylists,
@@ -369,15 +367,16 @@ private slots:
             }
         }
         QTRY_COMPARE(d.view.content(), content);
-        const SummaryBar* bar = content == Content::sync ? static_cast<SummaryBar*>(d.runBar) : d.previewBar;
+        const SummaryBar* bar
+            = content == DetailContent::sync ? static_cast<SummaryBar*>(d.runBar) : d.previewBar;
         QVERIFY(bar->isVisibleTo(&d.view));
         QCOMPARE(bar->title(), title);
         QCOMPARE(bar->summaryLine(), QString());
-        QCOMPARE(d.previewBar->isSpinnerShown(), content == Content::preview);
+        QCOMPARE(d.previewBar->isSpinnerShown(), content == DetailContent::preview);
 
         f.client->setHoldReplies(false);
         f.client->release();
-        if (content == Content::sync) {
+        if (content == DetailContent::sync) {
             f.route(ServerEvent::SyncStarted { "c", "run-1", 1 });
             QCOMPARE(bar->summaryLine(), QString());
             f.route(ServerEvent::PlaylistStarted { "c", "apple:a", 0, "A", tracks("apple:a", 2) });
@@ -392,12 +391,12 @@ private slots:
         qputenv("MIVO_HELPER_PATH", QByteArrayLiteral("/nonexistent/mivo-helper"));
         AppModel model;
         LibraryDetailView view(model);
-        QCOMPARE(view.content(), Content::progress);
+        QCOMPARE(view.content(), DetailContent::progress);
         test::TaskProbe<void> started(model.start());
         QTRY_VERIFY(started.isDone());
         qunsetenv("MIVO_HELPER_PATH");
         QVERIFY(model.startupError());
-        QCOMPARE(view.content(), Content::helperUnavailable);
+        QCOMPARE(view.content(), DetailContent::helperUnavailable);
         bool found = false;
         for (const auto* page : view.findChildren<ContentUnavailableView*>())
             found |= page->title() == QStringLiteral("Helper Unavailable")
@@ -411,7 +410,7 @@ private slots:
     // when it has none); the rows of a table add up to its fixed height.
     void groupsBecomeRows()
     {
-        Fixture f;
+        DetailFixture f;
         f.startRun({ 0, 3 });
         QCOMPARE(kinds(f.rows()),
             (QList<RowKind> { RowKind::groupHeader, RowKind::columnTitles, RowKind::emptyTable,
@@ -432,7 +431,7 @@ private slots:
     // only that row is painted again.
     void trackEventRepaintsItsRowOnly()
     {
-        Fixture f;
+        DetailFixture f;
         f.startRun({ 6 });
         f.route(ServerEvent::Step { "c", "pl0#2", Phase::downloading, std::nullopt });
         QVERIFY(QTest::qWaitForWindowExposed(f.list.get()));
@@ -470,7 +469,7 @@ private slots:
             [](ArtworkRef, double) -> QCoro::Task<QImage> { co_return QImage(); } } };
         ArtworkLoader::setShared(&artwork);
         const auto restore = qScopeGuard([] { ArtworkLoader::setShared(nullptr); });
-        Fixture f;
+        DetailFixture f;
         QList<TrackDTO> shown = tracks(QStringLiteral("pl0"), 6);
         for (int i = 0; i < shown.size(); ++i)
             shown[i].artwork = ArtworkRef::url(QUrl(QStringLiteral("https://art/%1").arg(i % 3)));
@@ -500,7 +499,7 @@ private slots:
     void collapseToggle()
     {
         QFETCH(bool, reduceMotion);
-        Fixture f(reduceMotion);
+        DetailFixture f(reduceMotion);
         f.startRun({ 3, 2 });
         QCOMPARE(f.rows().rowCount(), 5 + 4);
         PlaylistGroup& first = *f.sync().groups()[0];
@@ -539,7 +538,7 @@ private slots:
     // keep their places in the list as it moves.
     void foldOfALongTableIsOneRow()
     {
-        Fixture f;
+        DetailFixture f;
         f.startRun({ 10000, 2 });
         QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.buttonCentre(0));
         QCOMPARE(f.rows().rowCount(), 2 + 4);
@@ -557,7 +556,7 @@ private slots:
     // and the scroll bar with it, moves no card sideways, nor its button.
     void aFoldThatEndsTheOverflowMovesNoCardSideways()
     {
-        Fixture f(true);
+        DetailFixture f(true);
         f.startRun({ 14, 2 });
         QTRY_VERIFY(f.list->verticalScrollBar()->maximum() > 0);
         QVERIFY(f.list->verticalScrollBar()->isVisible());
@@ -589,7 +588,7 @@ private slots:
     // the run's events for the folding tracks, a new run replacing the groups.
     void foldInterrupted()
     {
-        Fixture f;
+        DetailFixture f;
         f.startRun({ 4, 3 });
         PlaylistGroup& first = *f.sync().groups()[0];
         PlaylistGroup& second = *f.sync().groups()[1];
@@ -640,7 +639,7 @@ private slots:
     // name, counts and progress; the row's button as its description.
     void rowsSpeakTheirContent()
     {
-        Fixture f;
+        DetailFixture f;
         f.startRun({ 2 });
         f.route(ServerEvent::DownloadProgress { "c", "pl0#0", 42, std::nullopt, std::nullopt });
         f.route(ServerEvent::NeedsReview { "c", "pl0#1", "label", std::nullopt, {} });
@@ -664,19 +663,23 @@ private slots:
         QTest::addColumn<bool>("preview");
         QTest::addColumn<bool>("runEnded");
         QTest::addColumn<TrackState>("state");
-        QTest::addColumn<QList<Action>>("actions");
+        QTest::addColumn<QList<StatusAction>>("actions");
         QTest::addColumn<bool>("retryEnabled");
 
-        const QList<Action> plain { Action::retry, Action::copyTitle };
+        const QList<StatusAction> plain { StatusAction::retry, StatusAction::copyTitle };
         QTest::newRow("live row") << false << false << TrackState::working(Phase::searching)
-                                  << QList<Action> { Action::retry, Action::skip, Action::copyTitle }
+                                  << QList<StatusAction> { StatusAction::retry, StatusAction::skip,
+                                         StatusAction::copyTitle }
                                   << false;
         QTest::newRow("live row awaiting review")
             << false << false << TrackState::awaitingReview({})
-            << QList<Action> { Action::retry, Action::review, Action::skip, Action::copyTitle } << false;
+            << QList<StatusAction> { StatusAction::retry, StatusAction::review, StatusAction::skip,
+                   StatusAction::copyTitle }
+            << false;
         QTest::newRow("failed row of a live run")
             << false << false << TrackState::failed("No match")
-            << QList<Action> { Action::retry, Action::skip, Action::copyTitle } << false;
+            << QList<StatusAction> { StatusAction::retry, StatusAction::skip, StatusAction::copyTitle }
+            << false;
         QTest::newRow("failed row after the run")
             << false << true << TrackState::failed("No match") << plain << true;
         QTest::newRow("preview row") << true << false << TrackState::queued() << plain << true;
@@ -686,10 +689,10 @@ private slots:
         QFETCH(bool, preview);
         QFETCH(bool, runEnded);
         QFETCH(TrackState, state);
-        QFETCH(QList<Action>, actions);
+        QFETCH(QList<StatusAction>, actions);
         QFETCH(bool, retryEnabled);
 
-        Fixture f;
+        DetailFixture f;
         f.client->enqueue(
             Method::listPlaylists, Outcome::encoded(ListPlaylistsResult { { playlist("pl0", "One") } }));
         test::TaskProbe<void> loaded(f.model->library()->refresh());
@@ -736,7 +739,7 @@ private slots:
 
     void reviewButtonAndCopyTitle()
     {
-        Fixture f;
+        DetailFixture f;
         f.startRun({ 3 });
         f.route(ServerEvent::NeedsReview { "c", "pl0#1", "label", std::nullopt, {} });
         const int row = f.rows().trackRow(0, 1);
@@ -745,7 +748,7 @@ private slots:
         QVERIFY(f.model->isInspectorPresented());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
-        f.list->runStatusAction(row, Action::copyTitle);
+        f.list->runStatusAction(row, StatusAction::copyTitle);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Title 1"));
     }
 
@@ -755,7 +758,7 @@ private slots:
     // turns, and a spinning row scrolled out of sight does not keep it running.
     void spinnerTimerRunsOnlyForVisibleSpinners()
     {
-        Fixture f;
+        DetailFixture f;
         f.startRun({ 60 });
         QTest::qWait(0);
         QVERIFY(!f.list->isAnimating());

@@ -40,14 +40,14 @@ struct CountingUpdates : UpdateFramework {
     std::shared_ptr<int> checks = std::make_shared<int>(0);
 };
 
-struct Fixture {
+struct CommandsFixture {
     ScriptedHelperClient* client;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<UpdaterModel> updater;
     std::unique_ptr<MainCommands> commands;
     std::shared_ptr<int> updateChecks;
 
-    Fixture()
+    CommandsFixture()
     {
         auto owned = std::make_unique<ScriptedHelperClient>();
         client = owned.get();
@@ -131,7 +131,7 @@ private slots:
         QFETCH(bool, sync);
         QFETCH(bool, cancel);
         QFETCH(bool, review);
-        Fixture f;
+        CommandsFixture f;
         for (const QString& step : steps)
             QVERIFY2(f.step(step), qPrintable(step));
         // Enablement follows coalesced notifications too.
@@ -144,7 +144,7 @@ private slots:
 
     void menusInOrderWithApplicationWideShortcuts()
     {
-        Fixture f;
+        CommandsFixture f;
         QMenuBar bar;
         f.commands->populate(&bar);
         const QList<QAction*> menus = bar.actions();
@@ -179,7 +179,7 @@ private slots:
     {
         QFETCH(std::optional<QString>, outputDir);
         QFETCH(QStringList, revealed);
-        Fixture f;
+        CommandsFixture f;
         QStringList seen;
         f.commands->setReveal([&seen](QString path) {
             seen.append(path);
@@ -201,7 +201,7 @@ private slots:
     // says so in one line.
     void actionsThatCouldNotBeDoneSaySo()
     {
-        Fixture f;
+        CommandsFixture f;
         f.commands->setReveal([](QString) { return answer(false); });
         QList<QUrl> opened;
         bool browser = true;
@@ -245,7 +245,7 @@ private slots:
     void helpSaysWhenXdgOpenFindsNoBrowser()
     {
         test::StandInXdgOpen xdgOpen("exit 3");
-        Fixture f;
+        CommandsFixture f;
         const QString page = QStringLiteral("/opt/mivo/Help/index.html");
         f.commands->setHelpPage(page);
 
@@ -302,7 +302,7 @@ private slots:
         QFETCH(QList<Request>, sent);
         QFETCH(SyncPhase, phase);
         QFETCH(bool, inspector);
-        Fixture f;
+        CommandsFixture f;
         for (const QString& step : steps)
             QVERIFY2(f.step(step), qPrintable(step));
         f.client->clearSent();
@@ -330,7 +330,7 @@ private slots:
 
     void checkForUpdatesAsksTheFramework()
     {
-        Fixture f;
+        CommandsFixture f;
         f.commands->checkForUpdatesAction()->trigger();
         QCOMPARE(*f.updateChecks, 1);
         QVERIFY(f.client->sent().isEmpty());

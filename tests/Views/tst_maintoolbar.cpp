@@ -25,13 +25,13 @@ using test::server;
 
 namespace {
 
-PlaylistDTO playlist(const QString& id, bool isFolder)
+PlaylistDTO toolbarPlaylist(const QString& id, bool isFolder)
 {
     return test::playlist(id, PlaylistSourceId::spotify, id, isFolder);
 }
 
 // The tool bar of a window on a model with a scripted helper and a small library.
-struct Fixture {
+struct ToolbarFixture {
     // What the tool bar measures a burst of presses on.
     test::ManualClock clock;
     test::ScriptedHelperClient* client = nullptr;
@@ -42,7 +42,7 @@ struct Fixture {
     QToolBar* bar = nullptr;
     MainToolbar* toolbar = nullptr;
 
-    Fixture()
+    ToolbarFixture()
     {
         auto owned = std::make_unique<test::ScriptedHelperClient>();
         client = owned.get();
@@ -52,7 +52,8 @@ struct Fixture {
         bar = window.addToolBar(QStringLiteral("Main"));
         toolbar = new MainToolbar(*model, *commands, bar, clock);
         client->enqueue(Method::listPlaylists,
-            Outcome::encoded(ListPlaylistsResult { { playlist("folder", true), playlist("mix", false) } }));
+            Outcome::encoded(
+                ListPlaylistsResult { { toolbarPlaylist("folder", true), toolbarPlaylist("mix", false) } }));
         QCoro::waitFor(model->library()->refresh(std::nullopt));
         window.resize(900, 300);
         window.show();
@@ -85,7 +86,7 @@ class TestMainToolbar : public QObject {
 private slots:
     void followsTheModel()
     {
-        Fixture f;
+        ToolbarFixture f;
         const MainToolbar& t = *f.toolbar;
         QVERIFY(f.shows(t.syncButton()) && !t.syncButton()->isEnabled());
         QVERIFY(!f.shows(t.cancelButton()) && !f.shows(t.reviewButton()));

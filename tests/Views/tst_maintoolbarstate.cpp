@@ -4,9 +4,6 @@
 
 using namespace mivo;
 
-Q_DECLARE_METATYPE(mivo::SyncPhase)
-Q_DECLARE_METATYPE(std::optional<bool>)
-
 // The tool bar's items over the sync phase, the VPN subscription, the review
 // count and the selection.
 class TestMainToolbarState : public QObject {

@@ -34,7 +34,7 @@ public:
     QSize sizeHint() const override { return { 2000, 44 }; }
 };
 
-struct Fixture {
+struct MainWindowFixture {
     QTemporaryDir folder;
     QSettingsUserDefaults defaults { folder.filePath(QStringLiteral("defaults.ini")) };
     test::FixedAccessibility accessibility;
@@ -43,7 +43,7 @@ struct Fixture {
     int starts = 0;
     std::unique_ptr<MainWindow> window;
 
-    explicit Fixture(bool attached = false)
+    explicit MainWindowFixture(bool attached = false)
     {
         model = attached ? std::make_unique<AppModel>(std::make_unique<test::ScriptedHelperClient>())
                          : std::make_unique<AppModel>();
@@ -61,7 +61,7 @@ class TestMainWindow : public QObject {
 private slots:
     void startsTheModelOnTheFirstShowOnly()
     {
-        Fixture f;
+        MainWindowFixture f;
         QCOMPARE(f.window->objectName(), QStringLiteral("main"));
         QCOMPARE(f.window->size(), MainWindow::kDefaultSize);
         QCOMPARE(f.window->minimumSize(), MainWindow::kMinimumSize);
@@ -77,7 +77,7 @@ private slots:
     // started there will be none, and the column says why instead of waiting.
     void sidebarWaitsForTheLibrary()
     {
-        Fixture waiting;
+        MainWindowFixture waiting;
         QVERIFY(!waiting.window->sidebar());
         waiting.window->show();
         ContentUnavailableView* unavailable = waiting.window->sidebarUnavailableView();
@@ -92,13 +92,13 @@ private slots:
         QCOMPARE(unavailable->title(), QStringLiteral("Couldn't load playlists"));
         QCOMPARE(unavailable->description(), *waiting.model->startupError());
 
-        Fixture attached(true);
+        MainWindowFixture attached(true);
         QVERIFY(attached.window->sidebar());
     }
 
     void inspectorFollowsTheModelBothWays()
     {
-        Fixture f;
+        MainWindowFixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QVERIFY(f.window->inspectorPane()->isHidden());
@@ -124,7 +124,7 @@ private slots:
 
     void topBannerStaysCentredOverTheDetail()
     {
-        Fixture f;
+        MainWindowFixture f;
         auto* banner = new Banner;
         f.window->setTopBanner(banner);
         f.window->show();
@@ -155,7 +155,7 @@ private slots:
     void minimumWindowWithTheInspectorOpen()
     {
         QFETCH(bool, openFirst);
-        Fixture f(true);
+        MainWindowFixture f(true);
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         const int sidebarWidth = f.window->splitter()->sizes().at(0);
@@ -216,7 +216,7 @@ private slots:
     // in the other palette; "system" gives the desktop's palette back.
     void themeFollowsTheStoredAppearanceLive()
     {
-        Fixture f;
+        MainWindowFixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         const QPalette desktop = QApplication::palette();
@@ -248,7 +248,7 @@ private slots:
     // shadow (its contents margins) lies outside it.
     void topBannerLimitLeavesItsShadowOutside()
     {
-        Fixture f;
+        MainWindowFixture f;
         auto* banner = new Banner;
         banner->setContentsMargins(8, 0, 8, 10);
         f.window->setTopBanner(banner);
@@ -260,7 +260,7 @@ private slots:
 
     void reducedGlassSwitchesToOpaqueLive()
     {
-        Fixture f;
+        MainWindowFixture f;
         QVERIFY(GlassEnvironment::of(f.window.get()).usesTranslucency());
         f.defaults.setReduceGlassEffects(true);
         QVERIFY(!GlassEnvironment::of(f.window->inspectorPane()).usesTranslucency());

@@ -3,6 +3,7 @@
 #include "Support/UserDefaults.h"
 #include "TestSupport/FixedAccessibility.h"
 #include "TestSupport/OffscreenScreens.h"
+#include "TestSupport/TestMain.h"
 #include "Views/MainWindow.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ private slots:
 };
 
 // Two screens side by side, and no folder of the user's touched.
-int main(int argc, char** argv)
+int runMainWindowGeometry(int argc, char* argv[])
 {
     QTemporaryDir home;
     if (!mivo::test::useOffscreenScreens(home, { { "left", kLeftScreen }, { "right", kRightScreen } }))
@@ -156,4 +157,5 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+MIVO_TEST_MAIN(runMainWindowGeometry)
 #include "tst_mainwindowgeometry.moc"

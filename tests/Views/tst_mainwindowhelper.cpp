@@ -37,7 +37,7 @@ QStringList methodsReadByHelpers(const test::LogCapture& log);
 // The window as main() builds it, on the stand-in helper found as the
 // application finds it; its configuration and defaults live in a temporary
 // folder, and the switches are unset again afterwards.
-struct Fixture {
+struct HelperFixture {
     QTemporaryDir folder;
     QSettingsUserDefaults defaults { folder.filePath(QStringLiteral("defaults.ini")) };
     test::FixedAccessibility accessibility;
@@ -51,7 +51,7 @@ struct Fixture {
     QList<QByteArray> variables;
 
     // With `modelOnTheClock`, the model's requests time out on `clock` as well.
-    explicit Fixture(
+    explicit HelperFixture(
         std::initializer_list<std::pair<const char*, QByteArray>> switches = {}, bool modelOnTheClock = false)
     {
         set("MIVO_HELPER_PATH", test::standInHelperPath().toLocal8Bit());
@@ -73,7 +73,7 @@ struct Fixture {
             *model, *updater, MainWindow::Environment { &accessibility, &defaults, {}, &clock });
         window->show();
     }
-    ~Fixture()
+    ~HelperFixture()
     {
         window.reset();
         if (model)
@@ -279,7 +279,7 @@ private slots:
     // once the helper answers again it stops the run it had, and nothing else runs.
     void cancelNeverStartsARun()
     {
-        Fixture f;
+        HelperFixture f;
         QVERIFY(f.runWaitingForAReview());
         SyncStore& store = f.model->sync();
         const std::optional<QString> runId = store.runId();
@@ -307,7 +307,7 @@ private slots:
     {
         test::LogCapture log;
         test::LogCapture::enable(lcHelper(), QtDebugMsg);
-        Fixture f({ { "MIVO_STANDIN_STDERR", "1" } });
+        HelperFixture f({ { "MIVO_STANDIN_STDERR", "1" } });
         QVERIFY(f.runWaitingForAReview());
         SyncStore& store = f.model->sync();
         const pid_t pid = f.freezeHelper();
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(sent.count(QStringLiteral("startSync")), 1);
 
         // A press after a pause as long as the double-click interval is the user's own.
-        f.clock.advance(Fixture::doubleClickInterval());
+        f.clock.advance(HelperFixture::doubleClickInterval());
         QVERIFY(f.pressAt(at, QEvent::MouseButtonPress));
         QCOMPARE(store.phase(), SyncPhase::preparing);
         QTRY_COMPARE(pipe->bytesToWrite(), 0);
@@ -365,7 +365,7 @@ private slots:
         QFETCH(QString, reason);
         test::LogCapture log;
         test::LogCapture::enable(lcHelper(), QtDebugMsg);
-        std::optional<Fixture> fixture;
+        std::optional<HelperFixture> fixture;
         if (flood)
             fixture.emplace(
                 std::initializer_list<std::pair<const char*, QByteArray>> { { "MIVO_STANDIN_STDERR", "1" },
@@ -375,7 +375,7 @@ private slots:
         else
             fixture.emplace(std::initializer_list<std::pair<const char*, QByteArray>> {
                 { "MIVO_STANDIN_STDERR", "1" }, { "MIVO_STANDIN_FAIL", "listPlaylists=internal" } });
-        Fixture& f = *fixture;
+        HelperFixture& f = *fixture;
         QTRY_VERIFY(f.window->sidebar());
         SidebarView& sidebar = *f.window->sidebar();
         if (flood) {
@@ -428,7 +428,7 @@ private slots:
         QFETCH(bool, frozen);
         test::LogCapture log;
         test::LogCapture::enable(lcHelper(), QtDebugMsg);
-        Fixture f({ { "MIVO_STANDIN_STDERR", "1" } });
+        HelperFixture f({ { "MIVO_STANDIN_STDERR", "1" } });
         ToolbarButton* sync = f.button(QStringLiteral("syncButton"));
         ToolbarButton* cancel = f.button(QStringLiteral("cancelSyncButton"));
         QVERIFY(sync && cancel);
@@ -463,7 +463,7 @@ private slots:
         QCOMPARE(sent.count(QStringLiteral("cancelSync")), 0);
 
         // A press after a pause as long as the double-click interval is the user's own.
-        f.clock.advance(Fixture::doubleClickInterval());
+        f.clock.advance(HelperFixture::doubleClickInterval());
         QVERIFY(f.pressAt(at, QEvent::MouseButtonPress));
         QCOMPARE(store.phase(), SyncPhase::cancelled);
         if (frozen) {
@@ -486,7 +486,7 @@ private slots:
     {
         test::LogCapture log;
         test::LogCapture::enable(lcHelper(), QtDebugMsg);
-        Fixture f({ { "MIVO_STANDIN_STDERR", "1" } });
+        HelperFixture f({ { "MIVO_STANDIN_STDERR", "1" } });
         QVERIFY(f.runWaitingForAReview());
         SyncStore& store = f.model->sync();
         f.notePhases();

@@ -27,8 +27,8 @@ namespace {
 
 // The main window over a run whose tracks 1 and 2 wait for review, 1 with two
 // candidates and 2 with none; the window is shown and active.
-struct Fixture : test::ReviewWindow {
-    Fixture()
+struct KeyboardFixture : test::ReviewWindow {
+    KeyboardFixture()
         : ReviewWindow(3,
             { { QStringLiteral("pl#1"), { candidate("c1", 0.9), candidate("c2", 0.6) } },
                 { QStringLiteral("pl#2"), {} } })
@@ -50,7 +50,7 @@ class TestMainWindowKeyboard : public QObject {
 private slots:
     void reviewMatchesTakesTheKeyboardAndEscapeGivesItBack()
     {
-        Fixture f;
+        KeyboardFixture f;
         QWidget* before = f.focused();
         QVERIFY(before && !f.focusInInspector());
 
@@ -81,7 +81,7 @@ private slots:
 
     void theKeyboardStaysInTheInspectorAfterADecision()
     {
-        Fixture f;
+        KeyboardFixture f;
         QTest::keyClick(f.window.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(f.focusInInspector());
         // "Accept Best" has the keyboard; the next track has no candidates, so it goes off.
@@ -98,7 +98,7 @@ private slots:
     // current row once Tab brought the keyboard there, not after a click.
     void theTrackListShowsItsCurrentRowAfterTab()
     {
-        Fixture f;
+        KeyboardFixture f;
         LibraryDetailList* list = f.trackList();
         test::FocusFrames style;
         list->setStyle(&style);
@@ -135,7 +135,7 @@ private slots:
     // caught up the inspector holding the keyboard shows the frame itself.
     void theInspectorShowsWhereTheKeyboardIs()
     {
-        Fixture f;
+        KeyboardFixture f;
         ReviewInspector* inspector = f.inspector();
         test::FocusFrames candidateStyle;
         test::FocusFrames inspectorStyle;

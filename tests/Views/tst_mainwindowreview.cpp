@@ -15,7 +15,7 @@ using namespace mivo;
 
 namespace {
 
-constexpr int kTimeoutMs = 30000;
+constexpr int kReviewTimeoutMs = 30000;
 
 } // namespace
 
@@ -53,7 +53,7 @@ private slots:
         MainWindow window(model, updater);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(model.library() && model.library()->loadState() == LibraryStore::LoadState::loaded(),
-            kTimeoutMs);
+            kReviewTimeoutMs);
 
         QSet<QString> ids;
         for (const PlaylistDTO& playlist : model.library()->playlists())
@@ -71,8 +71,8 @@ private slots:
         QTest::mouseClick(sync, Qt::LeftButton);
 
         // The helper reports an expired Spotify sign-in early in the run.
-        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible(), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(banner->reconnectButton()->isVisible(), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible(), kReviewTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(banner->reconnectButton()->isVisible(), kReviewTimeoutMs);
 
         // The run stops at every track it cannot match until the inspector answers.
         int answered = 0;
@@ -90,7 +90,7 @@ private slots:
                     return (review->isVisible() && !model.sync().reviewQueue().isEmpty())
                         || model.sync().phase() == SyncPhase::done;
                 },
-                kTimeoutMs));
+                kReviewTimeoutMs));
             if (model.sync().phase() == SyncPhase::done)
                 break;
             QTest::mouseClick(review, Qt::LeftButton);
@@ -99,17 +99,17 @@ private slots:
             const QString decided = model.focusedReviewTrackId().value_or(QString());
             QTest::mouseClick(inspector->acceptBestButton(), Qt::LeftButton);
             ++answered;
-            QTRY_VERIFY_WITH_TIMEOUT(!waiting(decided), kTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!waiting(decided), kReviewTimeoutMs);
         }
         QVERIFY(answered >= 2);
-        QTRY_COMPARE_WITH_TIMEOUT(model.sync().phase(), SyncPhase::done, kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.sync().phase(), SyncPhase::done, kReviewTimeoutMs);
         QCOMPARE(model.sync().reviewCount(), 0);
         QVERIFY(model.sync().summary() && model.sync().summary()->failed < model.sync().overallTotal());
 
-        QTRY_VERIFY_WITH_TIMEOUT(orphans->isVisible(), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(orphans->isVisible(), kReviewTimeoutMs);
         QVERIFY(orphans->summaryText().endsWith(QLatin1String("leftover files no longer in your playlists")));
         QTest::mouseClick(orphans->trashButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!orphans->isVisible(), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!orphans->isVisible(), kReviewTimeoutMs);
         QVERIFY(model.orphans()->paths().isEmpty());
         QCOMPARE(model.orphans()->lastError(), std::nullopt);
     }

@@ -24,12 +24,12 @@ QStringList paths(int count)
     return result;
 }
 
-QCoro::Task<bool> answer(bool shown)
+QCoro::Task<bool> answered(bool shown)
 {
     co_return shown;
 }
 
-struct Fixture {
+struct BannerFixture {
     test::ScriptedHelperClient* client = nullptr;
     std::unique_ptr<AppModel> model;
     QWidget window;
@@ -37,7 +37,7 @@ struct Fixture {
     QStringList revealed;
     bool revealWorks = true; // whether a file manager answers
 
-    explicit Fixture(bool reduceMotion = false)
+    explicit BannerFixture(bool reduceMotion = false)
     {
         auto owned = std::make_unique<test::ScriptedHelperClient>();
         client = owned.get();
@@ -52,7 +52,7 @@ struct Fixture {
         column->addWidget(banner);
         banner->setReveal([this](QString path) {
             revealed.append(path);
-            return answer(revealWorks);
+            return answered(revealWorks);
         });
         window.resize(700, 500);
         window.show();
@@ -88,7 +88,7 @@ private slots:
         QFETCH(int, listed);
         QFETCH(QString, more);
 
-        Fixture f;
+        BannerFixture f;
         QVERIFY(f.banner->isHidden());
         f.store().accumulate(paths(count));
         QVERIFY(f.banner->isVisible());
@@ -118,7 +118,7 @@ private slots:
     void showAndHideFold()
     {
         QFETCH(bool, reduceMotion);
-        Fixture f(reduceMotion);
+        BannerFixture f(reduceMotion);
         f.store().accumulate(paths(12));
         DisclosurePanel* panel = f.banner->listPanel();
         const int collapsed = f.banner->sizeHint().height();
@@ -152,7 +152,7 @@ private slots:
     // out. A failure shows the store's error and keeps the files listed.
     void trashInFlightAndFailure()
     {
-        Fixture f;
+        BannerFixture f;
         f.store().accumulate(paths(3));
         f.client->setHoldReplies(true);
         f.client->enqueue(Method::trashOrphans,
@@ -178,7 +178,7 @@ private slots:
     // Keep hides the card for good, also when more files arrive.
     void keepHidesForGood()
     {
-        Fixture f;
+        BannerFixture f;
         f.store().accumulate(paths(2));
         QTest::mouseClick(f.banner->keepButton(), Qt::LeftButton);
         QVERIFY(f.banner->isHidden());
@@ -189,7 +189,7 @@ private slots:
 
     void revealButtonOfARow()
     {
-        Fixture f;
+        BannerFixture f;
         f.store().accumulate(paths(3));
         f.banner->setExpanded(true);
         FittedListView* list = f.banner->fileList();

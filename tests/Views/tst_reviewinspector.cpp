@@ -20,13 +20,13 @@ namespace {
 
 // A run of one playlist whose tracks 1, 2 and 3 wait for review: 1 and 3 with
 // candidates of the same ids, 2 without any; the inspector in a window.
-struct Fixture {
+struct InspectorFixture {
     test::ScriptedHelperClient* client = nullptr;
     std::unique_ptr<AppModel> model;
     QWidget window;
     ReviewInspector* inspector = nullptr;
 
-    explicit Fixture(const QStringList& waiting = { "pl#1", "pl#2", "pl#3" })
+    explicit InspectorFixture(const QStringList& waiting = { "pl#1", "pl#2", "pl#3" })
     {
         auto owned = std::make_unique<test::ScriptedHelperClient>();
         client = owned.get();
@@ -87,7 +87,7 @@ class TestReviewInspector : public QObject {
 private slots:
     void showsTheFocusedTrack()
     {
-        Fixture f;
+        InspectorFixture f;
         f.window.show();
         QVERIFY(!f.inspector->showsTrack());
         f.model->focusReview(QStringLiteral("pl#3"));
@@ -259,7 +259,7 @@ private slots:
         QFETCH(bool, useURL);
         QFETCH(bool, acceptBest);
 
-        Fixture f;
+        InspectorFixture f;
         f.window.show();
         f.model->focusReview(track);
         if (!picked.isEmpty())
@@ -275,7 +275,7 @@ private slots:
     // candidate of the same id must not carry it over.
     void pickIsDroppedWhenTheFocusMoves()
     {
-        Fixture f;
+        InspectorFixture f;
         f.window.show();
         f.model->focusReview(QStringLiteral("pl#1"));
         f.pick(QStringLiteral("c1"));
@@ -293,7 +293,7 @@ private slots:
 
     void decisionsMoveTheFocus()
     {
-        Fixture f;
+        InspectorFixture f;
         f.window.show();
         f.model->focusReview(QStringLiteral("pl#3"));
         f.pick(QStringLiteral("c2"));
@@ -320,7 +320,7 @@ private slots:
 
     void lastDecisionClosesTheInspector()
     {
-        Fixture f({ "pl#1" });
+        InspectorFixture f({ "pl#1" });
         f.window.show();
         f.model->focusReview(QStringLiteral("pl#1"));
         QVERIFY(!f.inspector->showsStepper());
@@ -346,7 +346,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, to);
 
-        Fixture f;
+        InspectorFixture f;
         f.window.show();
         QApplication::setActiveWindow(&f.window);
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
@@ -358,7 +358,7 @@ private slots:
     // Once the run is no longer live nothing is offered.
     void deadRunIsAllCaughtUp()
     {
-        Fixture f;
+        InspectorFixture f;
         f.window.show();
         f.model->focusReview(QStringLiteral("pl#1"));
         QVERIFY(f.inspector->showsTrack());

@@ -7,9 +7,7 @@
 using namespace mivo;
 using test::AccessibleTree;
 using test::HeardControl;
-using Settings = test::SettingsSession;
-
-Q_DECLARE_METATYPE(Settings::Pane)
+using Session = test::SettingsSession;
 
 // Settings as a screen reader reads it, pane by pane, over a configuration
 // whose every value differs from the helper's defaults.
@@ -25,13 +23,13 @@ private slots:
     void onlyTheShownPaneIsInTheTree();
 
 private:
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<Session> m_settings;
 };
 
 void SettingsAccessibilityTest::initTestCase()
 {
-    m_settings = std::make_unique<Settings>();
-    QVERIFY(m_settings->open(Settings::general));
+    m_settings = std::make_unique<Session>();
+    QVERIFY(m_settings->open(Session::general));
     QTRY_VERIFY(m_settings->session.model->settings() && m_settings->session.model->settings()->config());
 }
 
@@ -42,75 +40,74 @@ void SettingsAccessibilityTest::cleanupTestCase()
 
 void SettingsAccessibilityTest::everyPaneIsHeardAsItShows_data()
 {
-    QTest::addColumn<Settings::Pane>("pane");
+    QTest::addColumn<Session::Pane>("pane");
     QTest::addColumn<HeardControl>("control");
     using R = QAccessible::Role;
     const auto on = [](const char* word) { return QStringList { QString::fromLatin1(word) }; };
-    QTest::addRow("the window") << Settings::general
+    QTest::addRow("the window") << Session::general
                                 << HeardControl { R::Window, QStringLiteral("Settings"), {}, {}, {} };
-    QTest::addRow("the tab row") << Settings::general
+    QTest::addRow("the tab row") << Session::general
                                  << HeardControl { R::PageTabList, QString(), {}, {}, {} };
-    QTest::addRow("the current tab") << Settings::general
+    QTest::addRow("the current tab") << Session::general
                                      << HeardControl { R::PageTab, QStringLiteral("General"), {},
                                             on("selected"),
                                             { QStringLiteral("checked"), QStringLiteral("checkable") } };
-    QTest::addRow("another tab") << Settings::general
+    QTest::addRow("another tab") << Session::general
                                  << HeardControl { R::PageTab, QStringLiteral("Diagnostics"), {}, {},
                                         on("selected") };
     QTest::addRow("the Theme pop-up")
-        << Settings::general
-        << HeardControl { R::ComboBox, QStringLiteral("Theme"), {}, on("collapsed"), {} };
-    QTest::addRow("a switch") << Settings::general
+        << Session::general << HeardControl { R::ComboBox, QStringLiteral("Theme"), {}, on("collapsed"), {} };
+    QTest::addRow("a switch") << Session::general
                               << HeardControl { R::CheckBox, QStringLiteral("Reduce glass effects"), {}, {},
                                      on("checked") };
-    QTest::addRow("a button") << Settings::general
+    QTest::addRow("a button") << Session::general
                               << HeardControl { R::Button, QStringLiteral("Re-run Setup Wizard\u2026"), {},
                                      {}, {} };
-    QTest::addRow("the version") << Settings::general
+    QTest::addRow("the version") << Session::general
                                  << HeardControl { R::StaticText, QStringLiteral("0.1.0"), {}, {}, {} };
     QTest::addRow("Accounts' tab, chosen")
-        << Settings::accounts
+        << Session::accounts
         << HeardControl { R::PageTab, QStringLiteral("Accounts"), {}, on("selected"), {} };
     QTest::addRow("the Spotify logo")
-        << Settings::accounts << HeardControl { R::Graphic, QStringLiteral("Spotify"), {}, {}, {} };
-    QTest::addRow("Disconnect") << Settings::accounts
+        << Session::accounts << HeardControl { R::Graphic, QStringLiteral("Spotify"), {}, {}, {} };
+    QTest::addRow("Disconnect") << Session::accounts
                                 << HeardControl { R::Button, QStringLiteral("Disconnect"), {}, {}, {} };
-    QTest::addRow("the source list") << Settings::sources
+    QTest::addRow("the source list") << Session::sources
                                      << HeardControl { R::List, QStringLiteral("Download sources"), {}, {},
                                             {} };
     QTest::addRow("a source switched on")
-        << Settings::sources
+        << Session::sources
         << HeardControl { R::ListItem, QStringLiteral("Enable Soulseek"), {}, on("checked"), {} };
     QTest::addRow("a source switched off")
-        << Settings::sources
+        << Session::sources
         << HeardControl { R::ListItem, QStringLiteral("Enable YouTube"), {}, {}, on("checked") };
     QTest::addRow("a stepper's button")
-        << Settings::sources
+        << Session::sources
         << HeardControl { R::Button, QStringLiteral("Increase Parallel downloads"), {}, {}, {} };
-    QTest::addRow("the floor pop-up") << Settings::quality
+    QTest::addRow("the floor pop-up") << Session::quality
                                       << HeardControl { R::ComboBox, QStringLiteral("Minimum quality floor"),
                                              QStringLiteral("FLAC (lossless)"), on("collapsed"), {} };
     QTest::addRow("a switch that is on")
-        << Settings::quality
+        << Session::quality
         << HeardControl { R::CheckBox, QStringLiteral("Lossless only"), {}, on("checked"), {} };
-    QTest::addRow("the key field") << Settings::quality
+    QTest::addRow("the key field") << Session::quality
                                    << HeardControl { R::EditableText, QStringLiteral("AcoustID API key"), {},
                                           {}, {} };
-    QTest::addRow("Choose…") << Settings::output
+    QTest::addRow("Choose…") << Session::output
                              << HeardControl { R::Button, QStringLiteral("Choose\u2026"), {}, {}, {} };
     QTest::addRow("the subscription field")
-        << Settings::vpn << HeardControl { R::EditableText, QStringLiteral("Subscription URL"), {}, {}, {} };
+        << Session::vpn << HeardControl { R::EditableText, QStringLiteral("Subscription URL"), {}, {}, {} };
     QTest::addRow("Save, nothing typed")
-        << Settings::vpn << HeardControl { R::Button, QStringLiteral("Save"), {}, on("disabled"), {} };
-    QTest::addRow("Install") << Settings::commandLine
+        << Session::vpn << HeardControl { R::Button, QStringLiteral("Save"), {}, on("disabled"), {} };
+    QTest::addRow("Install") << Session::commandLine
                              << HeardControl { R::Button, QStringLiteral("Install"), {}, {}, {} };
-    QTest::addRow("Run All") << Settings::diagnostics
+    QTest::addRow("Run All") << Session::diagnostics
                              << HeardControl { R::Button, QStringLiteral("Run All"), {}, {}, {} };
 }
 
 void SettingsAccessibilityTest::everyPaneIsHeardAsItShows()
 {
-    QFETCH(Settings::Pane, pane);
+    QFETCH(Session::Pane, pane);
     QFETCH(HeardControl, control);
     m_settings->window->setCurrentPane(pane);
     const AccessibleTree tree(m_settings->window.get());
@@ -119,16 +116,16 @@ void SettingsAccessibilityTest::everyPaneIsHeardAsItShows()
 
 void SettingsAccessibilityTest::onlyTheShownPaneIsInTheTree_data()
 {
-    QTest::addColumn<Settings::Pane>("pane");
-    for (int pane = Settings::general; pane <= Settings::diagnostics; ++pane)
-        QTest::addRow("%d", pane) << Settings::Pane(pane);
+    QTest::addColumn<Session::Pane>("pane");
+    for (int pane = Session::general; pane <= Session::diagnostics; ++pane)
+        QTest::addRow("%d", pane) << Session::Pane(pane);
 }
 
 // Whichever pane shows, the tree holds it and no other, nothing hidden and no
 // control without a name; exactly one tab is selected, the shown pane's.
 void SettingsAccessibilityTest::onlyTheShownPaneIsInTheTree()
 {
-    QFETCH(Settings::Pane, pane);
+    QFETCH(Session::Pane, pane);
     m_settings->window->setCurrentPane(pane);
     const AccessibleTree tree(m_settings->window.get());
     test::verifyEveryNodeShowsAndEveryControlIsNamed(tree);

@@ -24,11 +24,11 @@ using Outcome = test::ScriptedHelperClient::Outcome;
 
 namespace {
 
-struct Fixture : test::PaneModel {
+struct BehaviourFixture : test::PaneModel {
     QString defaultsPath() const { return dir.filePath(QStringLiteral("defaults.ini")); }
 };
 
-struct NoUpdates : UpdateFramework {
+struct CountedUpdates : UpdateFramework {
     void checkForUpdates() override { ++checks; }
     bool automaticallyChecksForUpdates() const override { return false; }
     void setAutomaticallyChecksForUpdates(bool) override { }
@@ -106,7 +106,7 @@ private slots:
         QFETCH(bool, upgrade);
         QFETCH(QString, sentence);
 
-        Fixture f;
+        BehaviourFixture f;
         SafeConfig config = SampleData::sampleConfig();
         // Start from the other end so the sentence must change.
         config.quality
@@ -149,7 +149,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, glassStored);
 
-        Fixture f;
+        BehaviourFixture f;
         {
             QSettings file(f.defaultsPath(), QSettings::IniFormat);
             if (!before.isEmpty())
@@ -157,7 +157,7 @@ private slots:
             if (glassBefore)
                 file.setValue(UserDefaults::kReduceGlassEffects, true);
         }
-        UpdaterModel updater(std::make_unique<NoUpdates>(), QStringLiteral("1.2.3"));
+        UpdaterModel updater(std::make_unique<CountedUpdates>(), QStringLiteral("1.2.3"));
         QSettingsUserDefaults defaults(f.defaultsPath());
         {
             GeneralSettings pane(*f.model, updater, defaults);
@@ -189,10 +189,10 @@ private slots:
     // do; "Re-run Setup Wizard…" opens the wizard in re-run mode.
     void generalPaneActions()
     {
-        Fixture f;
+        BehaviourFixture f;
         QVERIFY(f.load(SampleData::sampleConfig()));
-        auto framework = std::make_unique<NoUpdates>();
-        NoUpdates* updates = framework.get();
+        auto framework = std::make_unique<CountedUpdates>();
+        CountedUpdates* updates = framework.get();
         UpdaterModel updater(std::move(framework), QStringLiteral("1.2.3"));
         QSettingsUserDefaults defaults(f.defaultsPath());
         GeneralSettings pane(*f.model, updater, defaults);

@@ -51,7 +51,7 @@ using Outcome = test::ScriptedHelperClient::Outcome;
 
 namespace {
 
-using Fixture = test::PaneModel;
+using PanesFixture = test::PaneModel;
 
 SafeConfig sampleConfig()
 {
@@ -82,18 +82,15 @@ void clickSourceSwitch(SourcesSettings& pane, SourceId source)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, SourceRowDelegate::switchRect(rect).center());
 }
 
-using Action = std::function<void(Fixture&)>;
+using PaneAction = std::function<void(PanesFixture&)>;
 
-struct NoUpdates : UpdateFramework {
+struct NoUpdateFramework : UpdateFramework {
     void checkForUpdates() override { }
     bool automaticallyChecksForUpdates() const override { return false; }
     void setAutomaticallyChecksForUpdates(bool) override { }
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Action)
-Q_DECLARE_METATYPE(mivo::ConfigPatch)
 
 class TestSettingsPanes : public QObject {
     Q_OBJECT
@@ -104,7 +101,7 @@ private slots:
     void eachControlWritesOneField_data()
     {
         QTest::addColumn<SafeConfig>("config");
-        QTest::addColumn<Action>("action");
+        QTest::addColumn<PaneAction>("action");
         QTest::addColumn<ConfigPatch>("patch");
 
         const SafeConfig config = sampleConfig();
@@ -126,7 +123,7 @@ private slots:
             return patch;
         };
 
-        QTest::newRow("source switched off") << config << Action([](Fixture& f) {
+        QTest::newRow("source switched off") << config << PaneAction([](PanesFixture& f) {
             SourcesSettings pane(*f.model);
             pane.resize(520, 600);
             pane.show();
@@ -135,7 +132,7 @@ private slots:
         }) << sources({ SourceId::soulseek, SourceId::bandcamp });
         SafeConfig none = config;
         none.sources = {};
-        QTest::newRow("source switched on with none enabled") << none << Action([](Fixture& f) {
+        QTest::newRow("source switched on with none enabled") << none << PaneAction([](PanesFixture& f) {
             SourcesSettings pane(*f.model);
             pane.resize(520, 600);
             pane.show();
@@ -144,7 +141,7 @@ private slots:
         }) << sources({ SourceId::youtube });
         SafeConfig two = config;
         two.sources = { SourceId::soulseek, SourceId::youtube };
-        QTest::newRow("source moved to the top") << two << Action([](Fixture& f) {
+        QTest::newRow("source moved to the top") << two << PaneAction([](PanesFixture& f) {
             SourcesSettings pane(*f.model);
             SourceOrderModel* order = pane.orderModel();
             QCOMPARE(order->order(),
@@ -155,60 +152,62 @@ private slots:
             QVERIFY(order->moveRows({}, 1, 1, {}, 0));
             QVERIFY(f.sentCount(1));
         }) << sources({ SourceId::youtube, SourceId::soulseek });
-        QTest::newRow("results per source clamped at 20") << config << Action([](Fixture& f) {
+        QTest::newRow("results per source clamped at 20") << config << PaneAction([](PanesFixture& f) {
             SourcesSettings pane(*f.model);
             find<QToolButton>(&pane, "Increase Results per source")->click();
             QVERIFY(f.sentCount(1));
         }) << run([](SafeConfig::Run& r) { r.searchCount = 20; });
-        QTest::newRow("search timeout stepped down, clamped at 5") << config << Action([](Fixture& f) {
-            SourcesSettings pane(*f.model);
-            find<QToolButton>(&pane, "Decrease Search timeout")->click();
-            QVERIFY(f.sentCount(1));
-        }) << run([](SafeConfig::Run& r) { r.searchTimeoutSec = 5; });
-        QTest::newRow("search timeout stepped up by 5") << config << Action([](Fixture& f) {
+        QTest::newRow("search timeout stepped down, clamped at 5")
+            << config << PaneAction([](PanesFixture& f) {
+                   SourcesSettings pane(*f.model);
+                   find<QToolButton>(&pane, "Decrease Search timeout")->click();
+                   QVERIFY(f.sentCount(1));
+               })
+            << run([](SafeConfig::Run& r) { r.searchTimeoutSec = 5; });
+        QTest::newRow("search timeout stepped up by 5") << config << PaneAction([](PanesFixture& f) {
             SourcesSettings pane(*f.model);
             find<QToolButton>(&pane, "Increase Search timeout")->click();
             QVERIFY(f.sentCount(1));
         }) << run([](SafeConfig::Run& r) { r.searchTimeoutSec = 12; });
-        QTest::newRow("cool-off stepped down") << config << Action([](Fixture& f) {
+        QTest::newRow("cool-off stepped down") << config << PaneAction([](PanesFixture& f) {
             SourcesSettings pane(*f.model);
             find<QToolButton>(&pane, "Decrease Cool-off after a failure")->click();
             QVERIFY(f.sentCount(1));
         }) << run([](SafeConfig::Run& r) { r.cooloffHours = 23; });
-        QTest::newRow("quality floor") << config << Action([](Fixture& f) {
+        QTest::newRow("quality floor") << config << PaneAction([](PanesFixture& f) {
             QualitySettings pane(*f.model);
             auto* floor = pane.findChild<QComboBox*>();
             floor->setCurrentIndex(1);
             emit floor->activated(1);
             QVERIFY(f.sentCount(1));
         }) << quality([](SafeConfig::Quality& q) { q.floor = QualityFloor::mp3_320; });
-        QTest::newRow("lossless only") << config << Action([](Fixture& f) {
+        QTest::newRow("lossless only") << config << PaneAction([](PanesFixture& f) {
             QualitySettings pane(*f.model);
             find<SwitchButton>(&pane, "Lossless only")->click();
             QVERIFY(f.sentCount(1));
         }) << quality([](SafeConfig::Quality& q) { q.losslessOnly = true; });
-        QTest::newRow("best quality off") << config << Action([](Fixture& f) {
+        QTest::newRow("best quality off") << config << PaneAction([](PanesFixture& f) {
             QualitySettings pane(*f.model);
             find<SwitchButton>(&pane, "Prefer best available quality")->click();
             QVERIFY(f.sentCount(1));
         }) << quality([](SafeConfig::Quality& q) { q.bestQuality = false; });
         ConfigPatch verifyOff;
         verifyOff.identity = SafeConfig::Identity { false, false };
-        QTest::newRow("verification off keeps strict") << config << Action([](Fixture& f) {
+        QTest::newRow("verification off keeps strict") << config << PaneAction([](PanesFixture& f) {
             QualitySettings pane(*f.model);
             find<SwitchButton>(&pane, "Verify matches with MusicBrainz + AcoustID")->click();
             QVERIFY(f.sentCount(1));
         }) << verifyOff;
         ConfigPatch strictOn;
         strictOn.identity = SafeConfig::Identity { true, true };
-        QTest::newRow("strict on keeps verification") << config << Action([](Fixture& f) {
+        QTest::newRow("strict on keeps verification") << config << PaneAction([](PanesFixture& f) {
             QualitySettings pane(*f.model);
             find<SwitchButton>(&pane, "Strict — reject mismatched recordings")->click();
             QVERIFY(f.sentCount(1));
         }) << strictOn;
         ConfigPatch folder;
         folder.outputDir = QStringLiteral("/srv/music/Crates");
-        QTest::newRow("output folder chosen") << config << Action([](Fixture& f) {
+        QTest::newRow("output folder chosen") << config << PaneAction([](PanesFixture& f) {
             OutputSettings pane(
                 *f.model, [](QWidget*, const QString&) { return QStringLiteral("/srv/music/Crates/"); });
             pane.chooseButton()->click();
@@ -218,9 +217,9 @@ private slots:
     void eachControlWritesOneField()
     {
         QFETCH(SafeConfig, config);
-        QFETCH(Action, action);
+        QFETCH(PaneAction, action);
         QFETCH(ConfigPatch, patch);
-        Fixture f;
+        PanesFixture f;
         QVERIFY(f.load(config));
         f.client->enqueue(Method::setConfig, Outcome::absent());
         f.client->enqueue(Method::getConfig, Outcome::encoded(ConfigResult { config }));
@@ -238,7 +237,7 @@ private slots:
     {
         test::UnstartedModel unstarted;
         AppModel& model = unstarted.model;
-        UpdaterModel updater(std::make_unique<NoUpdates>(), QStringLiteral("1.2.3"));
+        UpdaterModel updater(std::make_unique<NoUpdateFramework>(), QStringLiteral("1.2.3"));
         SettingsWindow window(model, updater);
         window.show();
         auto* accounts = window.findChild<AccountsSettings*>();
@@ -292,7 +291,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(std::optional<QString>, sent);
         QFETCH(std::optional<QString>, error);
-        Fixture f;
+        PanesFixture f;
         QVERIFY(f.load(sampleConfig()));
         f.client->enqueue(Method::storeAccountToken,
             error ? Outcome::engineError("invalid_params", *error) : Outcome::absent());
@@ -328,7 +327,7 @@ private slots:
     // that moves none of the controls; the next successful write clears it.
     void failedWriteShowsInThePane()
     {
-        Fixture f;
+        PanesFixture f;
         QVERIFY(f.load(sampleConfig()));
         QualitySettings pane(*f.model);
         pane.resize(560, 400);
@@ -357,7 +356,7 @@ private slots:
     // The VPN text is cleared only once the helper took it.
     void vpnSaveClearsTheFieldOnlyOnSuccess()
     {
-        Fixture f;
+        PanesFixture f;
         QVERIFY(f.load(sampleConfig()));
         ProxySettings pane(*f.model);
         QLineEdit* field = pane.subscriptionField();
@@ -398,7 +397,7 @@ private slots:
     void vpnRefusesWhatIsNoAddress()
     {
         QFETCH(QString, typed);
-        Fixture f;
+        PanesFixture f;
         QVERIFY(f.load(sampleConfig()));
         ProxySettings pane(*f.model);
         pane.show();
@@ -421,7 +420,7 @@ private slots:
     // covers none of them, and no room waits for it under the field.
     void vpnRefusalMovesNoButton()
     {
-        Fixture f;
+        PanesFixture f;
         QVERIFY(f.load(withStoredSubscription()));
         ProxySettings pane(*f.model);
         pane.resize(560, 400);
@@ -452,7 +451,7 @@ private slots:
     // Blank input never saves; a test's result shows until something is typed.
     void vpnTestShowsItsResult()
     {
-        Fixture f;
+        PanesFixture f;
         QVERIFY(f.load(withStoredSubscription()));
         ProxySettings pane(*f.model);
         pane.subscriptionField()->setText(QStringLiteral("   "));
@@ -476,7 +475,7 @@ private slots:
     // the one shown (written elsewhere, or a move the helper refused).
     void sourceOrderFollowsTheConfiguration()
     {
-        Fixture f;
+        PanesFixture f;
         SourcesSettings pane(*f.model);
         const QList<SourceId> initial { SourceId::soulseek, SourceId::bandcamp, SourceId::soundcloud,
             SourceId::youtube };
@@ -515,7 +514,7 @@ private slots:
     // A sign-in under way shows in the pane and cannot be started twice.
     void spotifySignInShowsWhileUnderWay()
     {
-        Fixture f;
+        PanesFixture f;
         SafeConfig signedOut = sampleConfig();
         signedOut.spotifyConnected = false;
         QVERIFY(f.load(signedOut));
@@ -545,7 +544,7 @@ private slots:
     // does nothing and the row says why.
     void appleMusicIsNotOffered()
     {
-        Fixture f;
+        PanesFixture f;
         SafeConfig disconnected = sampleConfig();
         disconnected.appleMusicConnected = false;
         disconnected.spotifyConnected = false;
@@ -568,7 +567,7 @@ private slots:
     // even where this system offers no sign-in; only what is missing says so.
     void appleMusicConnectedBeatsUnavailable()
     {
-        Fixture f;
+        PanesFixture f;
         SafeConfig connected = sampleConfig();
         connected.appleMusicConnected = true;
         QVERIFY(f.load(connected));
@@ -658,7 +657,7 @@ private slots:
     // the writable check runs each time the pane is shown and after a choice.
     void outputFolderIsCheckedAgain()
     {
-        Fixture f;
+        PanesFixture f;
         QTemporaryDir place;
         const QString folder = place.filePath(QStringLiteral("Crates"));
         QVERIFY(QDir().mkpath(folder));
@@ -690,8 +689,8 @@ private slots:
     // The configuration is read once each time the window is shown.
     void windowRereadsTheConfigurationPerShowing()
     {
-        Fixture f;
-        UpdaterModel updater(std::make_unique<NoUpdates>(), QStringLiteral("1.2.3"));
+        PanesFixture f;
+        UpdaterModel updater(std::make_unique<NoUpdateFramework>(), QStringLiteral("1.2.3"));
         for (int i = 0; i < 2; ++i)
             f.client->enqueue(Method::getConfig, Outcome::encoded(ConfigResult { sampleConfig() }));
         SettingsWindow window(*f.model, updater);
@@ -716,8 +715,8 @@ private slots:
     // window of its own, which closing the main window leaves open.
     void settingsCommandOpensOneTopLevelWindow()
     {
-        Fixture f;
-        UpdaterModel updater(std::make_unique<NoUpdates>(), QStringLiteral("1.2.3"));
+        PanesFixture f;
+        UpdaterModel updater(std::make_unique<NoUpdateFramework>(), QStringLiteral("1.2.3"));
         MainCommands commands(*f.model, updater);
         QAction* settings = commands.settingsAction();
         QCOMPARE(settings->text(), QStringLiteral("Settings…"));
@@ -754,7 +753,7 @@ private slots:
     // Diagnostics: a failing check with its fix, and a failed fix that says why.
     void diagnosticsRunAndFix()
     {
-        Fixture f;
+        PanesFixture f;
         DiagnosticsSettings pane(*f.model);
         QVERIFY(pane.placeholder()->isVisibleTo(&pane));
         f.client->enqueue(Method::runDoctor, Outcome::result(R"({"checks": [
@@ -796,7 +795,7 @@ private slots:
     void diagnosticsFixIsTheDesignSystemsButton()
     {
         QFETCH(int, state);
-        Fixture f;
+        PanesFixture f;
         DiagnosticsSettings pane(*f.model);
         f.client->enqueue(Method::runDoctor, Outcome::result(R"({"checks": [
             {"id": "ffmpeg", "title": "ffmpeg", "status": "fail", "detail": "Not found.", "fixable": true}]})"));

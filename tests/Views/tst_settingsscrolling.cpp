@@ -12,9 +12,7 @@
 #include <QtTest>
 
 using namespace mivo;
-using Settings = test::SettingsSession;
-
-Q_DECLARE_METATYPE(mivo::test::SettingsSession::Pane)
+using Session = test::SettingsSession;
 
 // How the Settings panes scroll, drawn as the application draws them: the
 // scroll bar lies over the pane's edge, so the form keeps its width whether or
@@ -27,20 +25,20 @@ private slots:
 
     void panesScrollOnlyAsFarAsTheirContent_data()
     {
-        QTest::addColumn<Settings::Pane>("pane");
-        QTest::newRow("General") << Settings::general;
-        QTest::newRow("Accounts") << Settings::accounts;
-        QTest::newRow("Sources") << Settings::sources;
-        QTest::newRow("Quality") << Settings::quality;
-        QTest::newRow("Output") << Settings::output;
-        QTest::newRow("VPN") << Settings::vpn;
-        QTest::newRow("Command Line") << Settings::commandLine;
-        QTest::newRow("Diagnostics, after a run") << Settings::diagnostics;
+        QTest::addColumn<Session::Pane>("pane");
+        QTest::newRow("General") << Session::general;
+        QTest::newRow("Accounts") << Session::accounts;
+        QTest::newRow("Sources") << Session::sources;
+        QTest::newRow("Quality") << Session::quality;
+        QTest::newRow("Output") << Session::output;
+        QTest::newRow("VPN") << Session::vpn;
+        QTest::newRow("Command Line") << Session::commandLine;
+        QTest::newRow("Diagnostics, after a run") << Session::diagnostics;
     }
     void panesScrollOnlyAsFarAsTheirContent()
     {
-        QFETCH(Settings::Pane, pane);
-        Settings s;
+        QFETCH(Session::Pane, pane);
+        Session s;
         QVERIFY(s.open(pane));
         auto* area = qobject_cast<QScrollArea*>(s.window->pane(pane));
         QVERIFY(area);

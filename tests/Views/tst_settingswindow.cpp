@@ -29,7 +29,7 @@
 #include <QtTest>
 
 using namespace mivo;
-using Settings = test::SettingsSession;
+using Session = test::SettingsSession;
 using test::button;
 
 namespace {
@@ -85,9 +85,9 @@ void SettingsWindowTest::accountsShowAStoredAppleMusicAccount()
 {
     nlohmann::json config = test::StandInSession::storedConfig();
     config["appleMusicConnected"] = true;
-    Settings s({}, config);
-    QVERIFY(s.open(Settings::accounts));
-    auto* pane = s.pane<AccountsSettings>(Settings::accounts);
+    Session s({}, config);
+    QVERIFY(s.open(Session::accounts));
+    auto* pane = s.pane<AccountsSettings>(Session::accounts);
     QTRY_VERIFY_WITH_TIMEOUT(s.session.model->settings()->config(), 20000);
     auto* apple = pane->findChild<SettingsSection*>();
     QVERIFY(pillShown(apple, QStringLiteral("Connected")));
@@ -111,10 +111,10 @@ void SettingsWindowTest::accountsShowAStoredAppleMusicAccount()
 // reaches the helper.
 void SettingsWindowTest::vpnRefusesWhatIsNoAddress()
 {
-    Settings s;
+    Session s;
     const QByteArray before = s.session.storedBytes();
-    QVERIFY(s.open(Settings::vpn));
-    auto* pane = s.pane<ProxySettings>(Settings::vpn);
+    QVERIFY(s.open(Session::vpn));
+    auto* pane = s.pane<ProxySettings>(Session::vpn);
     QTRY_VERIFY_WITH_TIMEOUT(s.session.model->settings()->config(), 20000);
 
     QTest::keyClicks(pane->subscriptionField(), QStringLiteral("not a url"));
@@ -134,19 +134,19 @@ void SettingsWindowTest::vpnRefusesWhatIsNoAddress()
 // chosen is written.
 void SettingsWindowTest::outputChoosesFromTheStoredFolder()
 {
-    Settings s;
+    Session s;
     const QDir home(s.session.home());
     QVERIFY(home.mkpath(QStringLiteral("MyDJ")));
     QVERIFY(home.mkpath(QStringLiteral("Crates")));
-    QVERIFY(s.open(Settings::output));
-    auto* pane = s.pane<OutputSettings>(Settings::output);
+    QVERIFY(s.open(Session::output));
+    auto* pane = s.pane<OutputSettings>(Session::output);
     QTRY_VERIFY_WITH_TIMEOUT(pane->chooseButton()->isEnabled(), 20000);
     QCOMPARE(pane->pathText()->text(), QStringLiteral("~/MyDJ"));
     QCOMPARE(pane->section()->footer()->text(), QStringLiteral("Folder is writable."));
 
     QVERIFY(QDir(home.filePath(QStringLiteral("MyDJ"))).removeRecursively());
-    s.window->setCurrentPane(Settings::quality);
-    s.window->setCurrentPane(Settings::output);
+    s.window->setCurrentPane(Session::quality);
+    s.window->setCurrentPane(Session::output);
     QCOMPARE(pane->section()->footer()->text(), QStringLiteral("Folder is not writable."));
     QVERIFY(home.mkpath(QStringLiteral("MyDJ")));
 
@@ -176,12 +176,12 @@ void SettingsWindowTest::outputChoosesFromTheStoredFolder()
 // no version in Command Line nor in General, and no Uninstall.
 void SettingsWindowTest::commandLineNeverRunsAForeignTool()
 {
-    Settings s;
+    Session s;
     const QString tool = QDir(s.session.home()).filePath(QStringLiteral("bin/mivo"));
     const QString ran = QDir(s.session.home()).filePath(QStringLiteral("foreign-ran"));
     test::ToolFolders::writeScript(tool, QStringLiteral("touch '%1'; echo 'mivo 0.1'").arg(ran).toUtf8());
-    QVERIFY(s.open(Settings::commandLine));
-    auto* pane = s.pane<CLIToolSettings>(Settings::commandLine);
+    QVERIFY(s.open(Session::commandLine));
+    auto* pane = s.pane<CLIToolSettings>(Session::commandLine);
     QVERIFY(pane);
     // A version question, had one been asked, has ended and been answered.
     WorkerPool::waitForDone();
@@ -194,20 +194,20 @@ void SettingsWindowTest::commandLineNeverRunsAForeignTool()
     QVERIFY(!pane->uninstallButton()->isEnabled());
     QVERIFY(pane->uninstallNote()->isVisibleTo(pane));
     QCOMPARE(pane->uninstallNote()->text(), CLIToolSettings::foreignCopyText(tool));
-    s.window->setCurrentPane(Settings::general);
-    QVERIFY(!labelShown(s.window->pane(Settings::general), QStringLiteral("CLI version")));
+    s.window->setCurrentPane(Session::general);
+    QVERIFY(!labelShown(s.window->pane(Session::general), QStringLiteral("CLI version")));
 }
 
 // A theme picked in General repaints the main window and the Settings window
 // at once, in the other palette; "System" gives the desktop's palette back.
 void SettingsWindowTest::themeRepaintsTheOpenWindows()
 {
-    Settings s;
-    QVERIFY(s.open(Settings::general));
+    Session s;
+    QVERIFY(s.open(Session::general));
     QWidget* main = s.session.window.get();
     SettingsWindow* settings = s.window.get();
     const QColor desktop = QApplication::palette().color(QPalette::Window);
-    auto* picker = s.window->pane(Settings::general)->findChild<QComboBox*>();
+    auto* picker = s.window->pane(Session::general)->findChild<QComboBox*>();
     QVERIFY(picker);
     const auto pick = [picker](const QString& theme) {
         const int index = picker->findText(theme);
@@ -242,9 +242,9 @@ void SettingsWindowTest::closesFromTheKeyboard_data()
 void SettingsWindowTest::closesFromTheKeyboard()
 {
     QFETCH(QKeySequence, keys);
-    Settings s;
-    QVERIFY(s.open(Settings::vpn));
-    auto* pane = s.pane<ProxySettings>(Settings::vpn);
+    Session s;
+    QVERIFY(s.open(Session::vpn));
+    auto* pane = s.pane<ProxySettings>(Session::vpn);
     QTRY_VERIFY_WITH_TIMEOUT(pane->subscriptionField()->isEnabled(), 20000);
     s.window->activateWindow();
     pane->subscriptionField()->setFocus();
@@ -268,9 +268,9 @@ void SettingsWindowTest::diagnosticsShowEveryCheckOnceScrolled()
     QFont larger = before;
     larger.setPointSizeF(before.pointSizeF() * 1.25);
     QApplication::setFont(larger);
-    Settings s;
-    QVERIFY(s.open(Settings::diagnostics));
-    auto* pane = s.pane<DiagnosticsSettings>(Settings::diagnostics);
+    Session s;
+    QVERIFY(s.open(Session::diagnostics));
+    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
     pane->runAllButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(pane->checksModel()->rowCount(), 7, 20000);
     QListView* list = pane->list();
@@ -323,9 +323,9 @@ void SettingsWindowTest::diagnosticsShowEveryCheckOnceScrolled()
 // the keyboard on the pop-up button; the next Escape closes Settings.
 void SettingsWindowTest::escapeOnAnOpenPopupClosesOnlyThePopup()
 {
-    Settings s;
-    QVERIFY(s.open(Settings::general));
-    QComboBox* theme = s.window->pane(Settings::general)->findChild<QComboBox*>();
+    Session s;
+    QVERIFY(s.open(Session::general));
+    QComboBox* theme = s.window->pane(Session::general)->findChild<QComboBox*>();
     QVERIFY(theme);
     s.window->activateWindow();
     theme->setFocus();

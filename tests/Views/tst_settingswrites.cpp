@@ -34,13 +34,13 @@ using namespace mivo;
 using mivo::test::wheelOver;
 using test::button;
 using test::find;
-using Settings = test::SettingsSession;
+using Session = test::SettingsSession;
 using Outcome = test::ScriptedHelperClient::Outcome;
 
 namespace {
 
 // What the stand-in has written to its configuration file.
-nlohmann::json storedConfig(const Settings& s)
+nlohmann::json storedConfig(const Session& s)
 {
     const QByteArray bytes = s.session.storedBytes();
     return bytes.isEmpty() ? nlohmann::json() : nlohmann::json::parse(bytes.toStdString(), nullptr, false);
@@ -65,33 +65,33 @@ void clickSource(SourcesSettings* pane, SourceId source)
         pane->list()->viewport(), Qt::LeftButton, {}, SourceRowDelegate::switchRect(rect).center());
 }
 
-enum class Change { twoSources, twoQualitySwitches, stepperTwice, floorThenSwitch };
+enum class TwoChanges { twoSources, twoQualitySwitches, stepperTwice, floorThenSwitch };
 
 // Makes two changes in quick succession, the second before the first is answered.
-void makeTwoChanges(Settings& s, Change change)
+void makeTwoChanges(Session& s, TwoChanges change)
 {
     switch (change) {
-    case Change::twoSources: {
-        auto* pane = s.pane<SourcesSettings>(Settings::sources);
+    case TwoChanges::twoSources: {
+        auto* pane = s.pane<SourcesSettings>(Session::sources);
         clickSource(pane, SourceId::bandcamp);
         clickSource(pane, SourceId::soundcloud);
         break;
     }
-    case Change::twoQualitySwitches: {
-        auto* pane = s.pane<QualitySettings>(Settings::quality);
+    case TwoChanges::twoQualitySwitches: {
+        auto* pane = s.pane<QualitySettings>(Session::quality);
         find<SwitchButton>(pane, "Prefer best available quality")->click();
         find<SwitchButton>(pane, "Upgrade existing files when better found")->click();
         break;
     }
-    case Change::stepperTwice: {
-        auto* pane = s.pane<SourcesSettings>(Settings::sources);
+    case TwoChanges::stepperTwice: {
+        auto* pane = s.pane<SourcesSettings>(Session::sources);
         QToolButton* up = find<QToolButton>(pane, "Increase Parallel downloads");
         up->click();
         up->click();
         break;
     }
-    case Change::floorThenSwitch: {
-        auto* pane = s.pane<QualitySettings>(Settings::quality);
+    case TwoChanges::floorThenSwitch: {
+        auto* pane = s.pane<QualitySettings>(Session::quality);
         auto* floor = pane->findChild<QComboBox*>();
         const int index = floor->findText(QStringLiteral("Any"));
         floor->setCurrentIndex(index);
@@ -102,16 +102,15 @@ void makeTwoChanges(Settings& s, Change change)
     }
 }
 
-Settings::Pane paneOf(Change change)
+Session::Pane paneOf(TwoChanges change)
 {
-    return change == Change::twoSources || change == Change::stepperTwice ? Settings::sources
-                                                                          : Settings::quality;
+    return change == TwoChanges::twoSources || change == TwoChanges::stepperTwice ? Session::sources
+                                                                                  : Session::quality;
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(Change)
-Q_DECLARE_METATYPE(Settings::Pane)
+Q_DECLARE_METATYPE(TwoChanges)
 
 namespace {
 
@@ -119,17 +118,17 @@ namespace {
 // column `shows`; Diagnostics only when asked for.
 void paneRows(const char* shows, bool withDiagnostics)
 {
-    QTest::addColumn<Settings::Pane>("pane");
+    QTest::addColumn<Session::Pane>("pane");
     QTest::addColumn<bool>(shows);
-    const std::pair<const char*, Settings::Pane> panes[] = { { "General", Settings::general },
-        { "Accounts", Settings::accounts }, { "Sources", Settings::sources },
-        { "Quality", Settings::quality }, { "Output", Settings::output }, { "Corvane VPN", Settings::vpn },
-        { "Command Line", Settings::commandLine }, { "Diagnostics", Settings::diagnostics } };
+    const std::pair<const char*, Session::Pane> panes[] = { { "General", Session::general },
+        { "Accounts", Session::accounts }, { "Sources", Session::sources }, { "Quality", Session::quality },
+        { "Output", Session::output }, { "Corvane VPN", Session::vpn },
+        { "Command Line", Session::commandLine }, { "Diagnostics", Session::diagnostics } };
     for (const auto& [name, pane] : panes) {
-        if (pane == Settings::diagnostics && !withDiagnostics)
+        if (pane == Session::diagnostics && !withDiagnostics)
             continue;
-        const bool showsConfiguration = pane == Settings::accounts || pane == Settings::sources
-            || pane == Settings::quality || pane == Settings::output || pane == Settings::vpn;
+        const bool showsConfiguration = pane == Session::accounts || pane == Session::sources
+            || pane == Session::quality || pane == Session::output || pane == Session::vpn;
         QTest::newRow(name) << pane << showsConfiguration;
     }
 }
@@ -144,30 +143,30 @@ private slots:
     // both end up stored, each over the other's field untouched.
     void quickChangesAreAllStored_data()
     {
-        QTest::addColumn<Change>("change");
+        QTest::addColumn<TwoChanges>("change");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("expected"); // the stored value under `key`, as JSON
 
         QTest::newRow("two source switches")
-            << Change::twoSources << "sources" << QByteArray(R"(["soulseek","bandcamp","soundcloud"])");
-        QTest::newRow("two quality switches") << Change::twoQualitySwitches << "quality"
+            << TwoChanges::twoSources << "sources" << QByteArray(R"(["soulseek","bandcamp","soundcloud"])");
+        QTest::newRow("two quality switches") << TwoChanges::twoQualitySwitches << "quality"
                                               << QByteArray(R"({"bestQuality":true,"floor":"flac",)"
                                                             R"("losslessOnly":true,"upgradeEnabled":true})");
-        QTest::newRow("a stepper pressed twice") << Change::stepperTwice << "run"
+        QTest::newRow("a stepper pressed twice") << TwoChanges::stepperTwice << "run"
                                                  << QByteArray(R"({"concurrency":4,"cooloffHours":12.0,)"
                                                                R"("searchCount":9,"searchTimeoutSec":45.0,)"
                                                                R"("toleranceSec":3.0})");
         QTest::newRow("the floor, then a switch")
-            << Change::floorThenSwitch << "quality"
+            << TwoChanges::floorThenSwitch << "quality"
             << QByteArray(R"({"bestQuality":false,"floor":"any",)"
                           R"("losslessOnly":false,"upgradeEnabled":false})");
     }
     void quickChangesAreAllStored()
     {
-        QFETCH(Change, change);
+        QFETCH(TwoChanges, change);
         QFETCH(QString, key);
         QFETCH(QByteArray, expected);
-        Settings s({ { "MIVO_STANDIN_DELAY", "setConfig=1500" } });
+        Session s({ { "MIVO_STANDIN_DELAY", "setConfig=1500" } });
         const nlohmann::json before = storedConfig(s);
         QVERIFY(s.open(paneOf(change)));
         QTRY_VERIFY_WITH_TIMEOUT(s.session.model->settings()->config(), 20000);
@@ -190,19 +189,19 @@ private slots:
     // A change the helper refuses puts the control back and says why.
     void aRefusedChangeIsPutBack_data()
     {
-        QTest::addColumn<Settings::Pane>("pane");
+        QTest::addColumn<Session::Pane>("pane");
         QTest::addColumn<QString>("control");
 
-        QTest::newRow("a source switch") << Settings::sources << "Bandcamp";
-        QTest::newRow("a quality switch") << Settings::quality << "Prefer best available quality";
+        QTest::newRow("a source switch") << Session::sources << "Bandcamp";
+        QTest::newRow("a quality switch") << Session::quality << "Prefer best available quality";
         QTest::newRow("the matching switch")
-            << Settings::quality << "Verify matches with MusicBrainz + AcoustID";
+            << Session::quality << "Verify matches with MusicBrainz + AcoustID";
     }
     void aRefusedChangeIsPutBack()
     {
-        QFETCH(Settings::Pane, pane);
+        QFETCH(Session::Pane, pane);
         QFETCH(QString, control);
-        Settings s({ { "MIVO_STANDIN_FAIL", "setConfig=internal" } });
+        Session s({ { "MIVO_STANDIN_FAIL", "setConfig=internal" } });
         const QByteArray before = s.session.storedBytes();
         QVERIFY(s.open(pane));
         QTRY_VERIFY_WITH_TIMEOUT(s.session.model->settings()->config(), 20000);
@@ -210,7 +209,7 @@ private slots:
         auto* shown = s.pane<SettingsPane>(pane);
 
         std::function<bool()> isOn;
-        if (pane == Settings::sources) {
+        if (pane == Session::sources) {
             auto* sources = s.pane<SourcesSettings>(pane);
             clickSource(sources, SourceId::bandcamp);
             isOn = [sources] { return sources->orderModel()->isEnabled(SourceId::bandcamp); };
@@ -234,18 +233,18 @@ private slots:
     // nothing; once focused by a click or Tab, it takes the wheel.
     void theWheelChangesOnlyAFocusedPopUp_data()
     {
-        QTest::addColumn<Settings::Pane>("pane");
+        QTest::addColumn<Session::Pane>("pane");
         QTest::addColumn<bool>("focused");
 
-        QTest::newRow("quality floor") << Settings::quality << false;
-        QTest::newRow("theme") << Settings::general << false;
-        QTest::newRow("quality floor, focused") << Settings::quality << true;
+        QTest::newRow("quality floor") << Session::quality << false;
+        QTest::newRow("theme") << Session::general << false;
+        QTest::newRow("quality floor, focused") << Session::quality << true;
     }
     void theWheelChangesOnlyAFocusedPopUp()
     {
-        QFETCH(Settings::Pane, pane);
+        QFETCH(Session::Pane, pane);
         QFETCH(bool, focused);
-        Settings s;
+        Session s;
         const QByteArray before = s.session.storedBytes();
         QVERIFY(s.open(pane));
         QTRY_VERIFY_WITH_TIMEOUT(s.session.model->settings()->config(), 20000);
@@ -271,7 +270,7 @@ private slots:
         QCOMPARE(popUp->currentIndex() != index, focused);
         QCOMPARE(bar->value() != scrolled, !focused && bar->maximum() > 0); // the pane scrolled instead
         QVERIFY(s.session.helperCaughtUp());
-        QCOMPARE(s.session.storedBytes() != before, focused && pane == Settings::quality);
+        QCOMPARE(s.session.storedBytes() != before, focused && pane == Session::quality);
         QCOMPARE(s.session.defaults->appAppearance(), appearance);
     }
 
@@ -280,25 +279,25 @@ private slots:
     // toolkit would have handed the focus, does not take the wheel.
     void aPaneSwitchHandsNoPopUpTheWheel_data()
     {
-        QTest::addColumn<Settings::Pane>("from");
+        QTest::addColumn<Session::Pane>("from");
         QTest::addColumn<QString>("field"); // the accessible name of the field clicked into
-        QTest::addColumn<Settings::Pane>("to");
+        QTest::addColumn<Session::Pane>("to");
 
         QTest::newRow("SoundCloud token, then General")
-            << Settings::sources << "SoundCloud OAuth token" << Settings::general;
+            << Session::sources << "SoundCloud OAuth token" << Session::general;
         QTest::newRow("SoundCloud token, then Quality")
-            << Settings::sources << "SoundCloud OAuth token" << Settings::quality;
+            << Session::sources << "SoundCloud OAuth token" << Session::quality;
         QTest::newRow("VPN subscription, then Quality")
-            << Settings::vpn << "Subscription URL" << Settings::quality;
+            << Session::vpn << "Subscription URL" << Session::quality;
         QTest::newRow("AcoustID key, then General")
-            << Settings::quality << "AcoustID API key" << Settings::general;
+            << Session::quality << "AcoustID API key" << Session::general;
     }
     void aPaneSwitchHandsNoPopUpTheWheel()
     {
-        QFETCH(Settings::Pane, from);
+        QFETCH(Session::Pane, from);
         QFETCH(QString, field);
-        QFETCH(Settings::Pane, to);
-        Settings s;
+        QFETCH(Session::Pane, to);
+        Session s;
         const QByteArray before = s.session.storedBytes();
         QVERIFY(s.open(from));
         QTRY_VERIFY_WITH_TIMEOUT(s.session.model->settings()->config(), 20000);
@@ -353,11 +352,11 @@ private slots:
         QFETCH(bool, kill);
         QFETCH(bool, held);
         QFETCH(QString, reason);
-        Settings s({ { switchName.constData(), switchValue } });
-        QVERIFY(s.open(Settings::sources));
+        Session s({ { switchName.constData(), switchValue } });
+        QVERIFY(s.open(Session::sources));
         SettingsStore* settings = s.session.model->settings();
         QTRY_VERIFY_WITH_TIMEOUT(settings->config(), 20000);
-        auto* pane = s.pane<SourcesSettings>(Settings::sources);
+        auto* pane = s.pane<SourcesSettings>(Session::sources);
         const auto youtubeShown = [pane] { return pane->orderModel()->isEnabled(SourceId::youtube); };
         // Until the outcome is known, the switch stays as the user set it.
         bool putBackEarly = false;
@@ -399,11 +398,11 @@ private slots:
     {
         QFETCH(QByteArray, delay);
         QFETCH(bool, answered);
-        Settings s({ { "MIVO_STANDIN_DELAY", delay } });
-        QVERIFY(s.open(Settings::sources));
+        Session s({ { "MIVO_STANDIN_DELAY", delay } });
+        QVERIFY(s.open(Session::sources));
         SettingsStore* settings = s.session.model->settings();
         QTRY_VERIFY_WITH_TIMEOUT(settings->config(), 20000);
-        auto* pane = s.pane<SourcesSettings>(Settings::sources);
+        auto* pane = s.pane<SourcesSettings>(Session::sources);
         clickSource(pane, SourceId::soundcloud);
         QVERIFY(settings->hasUnansweredWrites());
         test::LogCapture log;
@@ -426,9 +425,9 @@ private slots:
     void aPaneWaitingForTheConfigurationSaysItIsReading_data() { paneRows("reads", true); }
     void aPaneWaitingForTheConfigurationSaysItIsReading()
     {
-        QFETCH(Settings::Pane, pane);
+        QFETCH(Session::Pane, pane);
         QFETCH(bool, reads);
-        Settings s({ { "MIVO_STANDIN_DELAY", "getConfig=1500" } });
+        Session s({ { "MIVO_STANDIN_DELAY", "getConfig=1500" } });
         QVERIFY(s.open(pane));
         SettingsStore* settings = s.session.model->settings();
         QVERIFY(!settings->config());
@@ -460,9 +459,9 @@ private slots:
     void aFailedReadIsSaid_data() { paneRows("says", false); }
     void aFailedReadIsSaid()
     {
-        QFETCH(Settings::Pane, pane);
+        QFETCH(Session::Pane, pane);
         QFETCH(bool, says);
-        Settings s({ { "MIVO_STANDIN_FAIL", "getConfig=internal" } });
+        Session s({ { "MIVO_STANDIN_FAIL", "getConfig=internal" } });
         QVERIFY(s.open(pane));
         SettingsStore* settings = s.session.model->settings();
         QTRY_COMPARE_WITH_TIMEOUT(settings->readState(), SettingsStore::ReadState::failed, 20000);

@@ -26,10 +26,6 @@ using Mode = SetupCoordinator::Mode;
 using Screen = SetupCoordinator::Screen;
 using Status = AppleMusicLocalAccess::Status;
 
-Q_DECLARE_METATYPE(std::optional<mivo::SafeConfig>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(mivo::ConfigPatch)
-
 namespace {
 
 using Harness = mivo::test::OnboardingHarness;
@@ -56,15 +52,13 @@ void navigate(SetupCoordinator& coordinator, const QString& steps)
     }
 }
 
-using Change = std::function<void(SetupCoordinator&)>;
+using CoordinatorChange = std::function<void(SetupCoordinator&)>;
 
 const QString kSoundcloudRefused = QStringLiteral("SoundCloud rejected the token.");
 const QString kProxyRefused = QStringLiteral("The subscription could not be read.");
 const QString kConfigRefused = QStringLiteral("The output folder is not writable.");
 
 } // namespace
-
-Q_DECLARE_METATYPE(Change)
 
 class SetupCoordinatorTest : public QObject {
     Q_OBJECT
@@ -522,14 +516,14 @@ void SetupCoordinatorTest::commitSendsQualityOnlyForAChangedProfile()
 // failed read is not reported as the commit's failure.
 void SetupCoordinatorTest::commitWithoutAConfigurationSendsOnlyChanges_data()
 {
-    QTest::addColumn<Change>("change");
+    QTest::addColumn<CoordinatorChange>("change");
     QTest::addColumn<ConfigPatch>("sent"); // empty: nothing is sent
 
-    QTest::newRow("untouched") << Change([](SetupCoordinator&) {}) << ConfigPatch {};
+    QTest::newRow("untouched") << CoordinatorChange([](SetupCoordinator&) {}) << ConfigPatch {};
     ConfigPatch defaults;
     defaults.outputDir = QString::fromLatin1(SetupCoordinator::kDefaultOutputDir);
     defaults.quality = toQuality(QualityProfile::balanced);
-    QTest::newRow("changed and set to the defaults") << Change([](SetupCoordinator& c) {
+    QTest::newRow("changed and set to the defaults") << CoordinatorChange([](SetupCoordinator& c) {
         c.setOutputDir(QStringLiteral("~/Crates"));
         c.setQualityProfile(QualityProfile::best);
         c.setOutputDir(QString::fromLatin1(SetupCoordinator::kDefaultOutputDir));
@@ -537,17 +531,20 @@ void SetupCoordinatorTest::commitWithoutAConfigurationSendsOnlyChanges_data()
     }) << defaults;
     ConfigPatch folder;
     folder.outputDir = QStringLiteral("~/Crates");
-    QTest::newRow("folder") << Change([](SetupCoordinator& c) { c.setOutputDir(QStringLiteral("~/Crates")); })
-                            << folder;
+    QTest::newRow("folder") << CoordinatorChange([](SetupCoordinator& c) {
+        c.setOutputDir(QStringLiteral("~/Crates"));
+    }) << folder;
     QTest::newRow("sources: a list not read")
-        << Change([](SetupCoordinator& c) { c.setSelectedSources({ SourceId::youtube }); }) << ConfigPatch {};
+        << CoordinatorChange([](SetupCoordinator& c) { c.setSelectedSources({ SourceId::youtube }); })
+        << ConfigPatch {};
     ConfigPatch quality;
     quality.quality = toQuality(QualityProfile::fast);
-    QTest::newRow("quality") << Change([](SetupCoordinator& c) { c.setQualityProfile(QualityProfile::fast); })
-                             << quality;
+    QTest::newRow("quality") << CoordinatorChange([](SetupCoordinator& c) {
+        c.setQualityProfile(QualityProfile::fast);
+    }) << quality;
     QTest::newRow("strict only: a record not read")
-        << Change([](SetupCoordinator& c) { c.setIdentityStrict(true); }) << ConfigPatch {};
-    QTest::newRow("matching and a folder: only the folder") << Change([](SetupCoordinator& c) {
+        << CoordinatorChange([](SetupCoordinator& c) { c.setIdentityStrict(true); }) << ConfigPatch {};
+    QTest::newRow("matching and a folder: only the folder") << CoordinatorChange([](SetupCoordinator& c) {
         c.setIdentityEnabled(true);
         c.setOutputDir(QStringLiteral("~/Crates"));
     }) << folder;
@@ -555,7 +552,7 @@ void SetupCoordinatorTest::commitWithoutAConfigurationSendsOnlyChanges_data()
 
 void SetupCoordinatorTest::commitWithoutAConfigurationSendsOnlyChanges()
 {
-    QFETCH(Change, change);
+    QFETCH(CoordinatorChange, change);
     QFETCH(ConfigPatch, sent);
 
     Harness harness;
@@ -583,30 +580,31 @@ void SetupCoordinatorTest::commitWithoutAConfigurationSendsOnlyChanges()
 // user changed is written on top of the newer record.
 void SetupCoordinatorTest::commitBuildsOnTheConfigurationAsItIsNow_data()
 {
-    QTest::addColumn<Change>("change");
+    QTest::addColumn<CoordinatorChange>("change");
     QTest::addColumn<QList<SourceId>>("shownSources");
     QTest::addColumn<ConfigPatch>("sent"); // empty: nothing is sent
 
     const QList<SourceId> newer { SourceId::soulseek, SourceId::bandcamp };
-    QTest::newRow("untouched") << Change([](SetupCoordinator&) {}) << newer << ConfigPatch {};
+    QTest::newRow("untouched") << CoordinatorChange([](SetupCoordinator&) {}) << newer << ConfigPatch {};
     ConfigPatch sources;
     sources.sources = QList { SourceId::soulseek, SourceId::bandcamp, SourceId::youtube };
-    QTest::newRow("another source switched") << Change([](SetupCoordinator& c) {
+    QTest::newRow("another source switched") << CoordinatorChange([](SetupCoordinator& c) {
         c.setSelectedSources({ SourceId::soulseek, SourceId::youtube });
     }) << sources.sources.value() << sources;
     ConfigPatch strict;
     strict.identity = SafeConfig::Identity { true, true };
     QTest::newRow("strict switched: matching as Settings left it")
-        << Change([](SetupCoordinator& c) { c.setIdentityStrict(true); }) << newer << strict;
+        << CoordinatorChange([](SetupCoordinator& c) { c.setIdentityStrict(true); }) << newer << strict;
     ConfigPatch folder;
     folder.outputDir = QStringLiteral("~/Wizard");
     QTest::newRow("folder chosen in both: the wizard's is the later word")
-        << Change([](SetupCoordinator& c) { c.setOutputDir(QStringLiteral("~/Wizard")); }) << newer << folder;
+        << CoordinatorChange([](SetupCoordinator& c) { c.setOutputDir(QStringLiteral("~/Wizard")); }) << newer
+        << folder;
 }
 
 void SetupCoordinatorTest::commitBuildsOnTheConfigurationAsItIsNow()
 {
-    QFETCH(Change, change);
+    QFETCH(CoordinatorChange, change);
     QFETCH(QList<SourceId>, shownSources);
     QFETCH(ConfigPatch, sent);
 

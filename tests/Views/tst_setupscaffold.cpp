@@ -55,7 +55,7 @@ void provision(OnboardingHarness& harness, bool ok)
     QCoro::waitFor(harness.model->toolProvisioning()->provision());
 }
 
-SafeConfig configWith(bool spotify, QualityFloor floor = QualityFloor::any, bool losslessOnly = false)
+SafeConfig scaffoldConfigWith(bool spotify, QualityFloor floor = QualityFloor::any, bool losslessOnly = false)
 {
     SafeConfig config = SampleData::sampleConfig();
     config.appleMusicConnected = false;
@@ -281,7 +281,7 @@ void SetupScaffoldTest::returnPressesOnlyAnEnabledPrimary()
 void SetupScaffoldTest::sourceWarning()
 {
     OnboardingHarness harness;
-    harness.loadConfig(configWith(false));
+    harness.loadConfig(scaffoldConfigWith(false));
     SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
     SetupScaffold wizard(coordinator, *harness.model);
     // Shown, as the wizard is: a failed commit then leaves it open.
@@ -323,7 +323,7 @@ void SetupScaffoldTest::sourceWarning()
     QVERIFY(coordinator.dismissedSourceWarning());
     QTRY_VERIFY(!wizard.sourceWarning());
 
-    acceptSave(harness, configWith(false));
+    acceptSave(harness, scaffoldConfigWith(false));
     harness.model->setOnboardingPresented(true);
     button(&wizard, "primary")->click();
     QVERIFY(!wizard.sourceWarning());
@@ -344,7 +344,7 @@ void SetupScaffoldTest::sourceWarningClosedWithoutAChoice()
 {
     QFETCH(bool, escape);
     OnboardingHarness harness;
-    harness.loadConfig(configWith(false));
+    harness.loadConfig(scaffoldConfigWith(false));
     SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
     SetupScaffold wizard(coordinator, *harness.model);
     harness.model->setOnboardingPresented(true);
@@ -381,11 +381,11 @@ void SetupScaffoldTest::sourceWarningClosedWithoutAChoice()
 void SetupScaffoldTest::reRunNeverWarns()
 {
     OnboardingHarness harness;
-    harness.loadConfig(configWith(false));
+    harness.loadConfig(scaffoldConfigWith(false));
     SetupCoordinator coordinator(Mode::reRun, harness.model.get());
     SetupScaffold wizard(coordinator, *harness.model);
     goToFinish(coordinator);
-    acceptSave(harness, configWith(false));
+    acceptSave(harness, scaffoldConfigWith(false));
     harness.model->setOnboardingPresented(true);
     button(&wizard, "primary")->click();
     QVERIFY(!wizard.sourceWarning());
@@ -395,7 +395,7 @@ void SetupScaffoldTest::reRunNeverWarns()
 void SetupScaffoldTest::failedCommitStaysOpenAndSaysWhy()
 {
     OnboardingHarness harness;
-    harness.loadConfig(configWith(true));
+    harness.loadConfig(scaffoldConfigWith(true));
     SetupCoordinator coordinator(Mode::reRun, harness.model.get());
     SetupScaffold wizard(coordinator, *harness.model);
     harness.model->setOnboardingPresented(true);
@@ -427,7 +427,7 @@ void SetupScaffoldTest::failedCommitStaysOpenAndSaysWhy()
 void SetupScaffoldTest::reRunKeepsAStoredFloor()
 {
     OnboardingHarness harness;
-    harness.loadConfig(configWith(true, QualityFloor::flac, true));
+    harness.loadConfig(scaffoldConfigWith(true, QualityFloor::flac, true));
     SetupCoordinator coordinator(Mode::reRun, harness.model.get());
     SetupScaffold wizard(coordinator, *harness.model);
     provision(harness, true);
@@ -438,7 +438,7 @@ void SetupScaffoldTest::reRunKeepsAStoredFloor()
     QCOMPARE(coordinator.currentScreen(), Screen::finish);
     // Only the folder changed: the patch says nothing of quality.
     coordinator.setOutputDir(QStringLiteral("~/Crates"));
-    acceptSave(harness, configWith(true));
+    acceptSave(harness, scaffoldConfigWith(true));
     button(&wizard, "primary")->click();
     QTRY_VERIFY(patchSent(harness).has_value());
     ConfigPatch folderOnly;

@@ -24,18 +24,18 @@ using test::folderLibrary;
 using test::idSet;
 using test::ScriptedHelperClient;
 using Outcome = ScriptedHelperClient::Outcome;
-using Content = SidebarView::Content;
+using SidebarContent = SidebarView::Content;
 
 namespace {
 
-struct Fixture {
+struct SidebarFixture {
     ScriptedHelperClient* client;
     std::unique_ptr<AppModel> model;
     ArtworkLoader artwork { ArtworkLoader::Source { [](const ArtworkRef&, double) { return QImage(); },
         [](ArtworkRef, double) -> QCoro::Task<QImage> { co_return QImage(); } } };
     std::unique_ptr<SidebarView> sidebar;
 
-    Fixture()
+    SidebarFixture()
     {
         auto owned = std::make_unique<ScriptedHelperClient>();
         client = owned.get();
@@ -159,7 +159,7 @@ QList<PlaylistDTO> twoSections()
 }
 
 // Two sections in an active window, noting where the keyboard's focus frames go.
-struct FramedSidebar : Fixture {
+struct FramedSidebar : SidebarFixture {
     test::FocusFrames style;
 
     bool activate()
@@ -197,29 +197,30 @@ private slots:
     {
         QTest::addColumn<bool>("loadedBefore"); // the sample library was loaded first
         QTest::addColumn<QString>("then"); // "", "pending", "fails", "empty", "helper gone"
-        QTest::addColumn<Content>("content");
+        QTest::addColumn<SidebarContent>("content");
 
-        QTest::newRow("nothing asked yet") << false << "" << Content::empty;
-        QTest::newRow("first load running") << false << "pending" << Content::loading;
-        QTest::newRow("first load failed") << false << "fails" << Content::failed;
-        QTest::newRow("loaded, no playlists") << false << "empty" << Content::empty;
-        QTest::newRow("loaded") << true << "" << Content::list;
-        QTest::newRow("a refresh keeps the list while it runs") << true << "pending" << Content::list;
+        QTest::newRow("nothing asked yet") << false << "" << SidebarContent::empty;
+        QTest::newRow("first load running") << false << "pending" << SidebarContent::loading;
+        QTest::newRow("first load failed") << false << "fails" << SidebarContent::failed;
+        QTest::newRow("loaded, no playlists") << false << "empty" << SidebarContent::empty;
+        QTest::newRow("loaded") << true << "" << SidebarContent::list;
+        QTest::newRow("a refresh keeps the list while it runs") << true << "pending" << SidebarContent::list;
         QTest::newRow("a failed refresh shows the failure over older playlists")
-            << true << "fails" << Content::failed;
+            << true << "fails" << SidebarContent::failed;
         // The helper will not come back: no spinner, no invitation, no Try Again.
-        QTest::newRow("the helper gone before a list") << false << "helper gone" << Content::unavailable;
+        QTest::newRow("the helper gone before a list")
+            << false << "helper gone" << SidebarContent::unavailable;
         QTest::newRow("the helper gone while the first load runs")
-            << false << "pending, helper gone" << Content::unavailable;
+            << false << "pending, helper gone" << SidebarContent::unavailable;
         QTest::newRow("the helper gone after a list: the list stays")
-            << true << "helper gone" << Content::list;
+            << true << "helper gone" << SidebarContent::list;
     }
     void contentFollowsTheLibrary()
     {
         QFETCH(bool, loadedBefore);
         QFETCH(QString, then);
-        QFETCH(Content, content);
-        Fixture f;
+        QFETCH(SidebarContent, content);
+        SidebarFixture f;
         if (loadedBefore)
             f.load(folderLibrary());
         std::optional<test::TaskProbe<void>> pending;
@@ -238,30 +239,30 @@ private slots:
             QTRY_VERIFY(f.model->startupError());
         }
         QCOMPARE(f.sidebar->content(), content);
-        if (content == Content::failed)
+        if (content == SidebarContent::failed)
             QCOMPARE(f.sidebar->failedView()->description(), QStringLiteral("The helper stopped."));
-        if (content == Content::failed || content == Content::unavailable) {
+        if (content == SidebarContent::failed || content == SidebarContent::unavailable) {
             QCOMPARE(f.sidebar->failedView()->title(), QStringLiteral("Couldn't load playlists"));
-            QCOMPARE(f.sidebar->tryAgainButton()->isHidden(), content == Content::unavailable);
+            QCOMPARE(f.sidebar->tryAgainButton()->isHidden(), content == SidebarContent::unavailable);
         }
-        if (content == Content::unavailable)
+        if (content == SidebarContent::unavailable)
             QCOMPARE(f.sidebar->failedView()->description(), *f.model->startupError());
         if (pending) {
             f.client->setHoldReplies(false);
             f.client->release();
             QTRY_VERIFY(pending->isDone());
-            QCOMPARE(f.sidebar->content(), Content::list);
+            QCOMPARE(f.sidebar->content(), SidebarContent::list);
         }
     }
 
     void tryAgainRefreshesAndOpenSetupWaitsForItsAction()
     {
-        Fixture f;
+        SidebarFixture f;
         f.fail(QStringLiteral("The helper stopped."));
         f.client->clearSent();
         f.client->enqueue(Method::listPlaylists, Outcome::encoded(ListPlaylistsResult { {} }));
         QTest::mouseClick(f.sidebar->tryAgainButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.sidebar->content(), Content::empty);
+        QTRY_COMPARE(f.sidebar->content(), SidebarContent::empty);
         QCOMPARE(f.client->sentMethods(), QList<Method> { Method::listPlaylists });
 
         QVERIFY(f.sidebar->openSetupButton()->isHidden());
@@ -291,7 +292,7 @@ private slots:
         QFETCH(QStringList, before);
         QFETCH(QStringList, selected);
         QFETCH(QStringList, settled);
-        Fixture f;
+        SidebarFixture f;
         f.load(folderLibrary());
         f.library().setSelection(idSet(before));
         QSignalSpy reports(f.sidebar.get(), &SidebarView::selectionSettled);
@@ -311,7 +312,7 @@ private slots:
     // send with them.
     void aShiftRangeOverAFolderShrinksBack()
     {
-        Fixture f;
+        SidebarFixture f;
         f.load(introAboveFolders());
         f.show();
         QSignalSpy reports(f.sidebar.get(), &SidebarView::selectionSettled);
@@ -376,7 +377,7 @@ private slots:
     {
         QFETCH(QStringList, gestures);
         QFETCH(QStringList, selection);
-        Fixture f;
+        SidebarFixture f;
         f.load(introAboveFolders());
         f.show();
         QSignalSpy reports(f.sidebar.get(), &SidebarView::selectionSettled);
@@ -392,7 +393,7 @@ private slots:
 
     void clicksSelectAndControlClickAdds()
     {
-        Fixture f;
+        SidebarFixture f;
         f.load(folderLibrary());
         f.sidebar->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.sidebar.get()));
@@ -408,7 +409,7 @@ private slots:
 
     void chevronOpensWithoutSelectingAndIsOffWhileFiltering()
     {
-        Fixture f;
+        SidebarFixture f;
         f.load(folderLibrary());
         f.sidebar->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.sidebar.get()));
@@ -460,7 +461,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(Qt::Key, key);
         QFETCH(QString, to);
-        Fixture f;
+        SidebarFixture f;
         f.load(twoSections());
         f.sidebar->filterField()->setText(filter);
         f.show();
@@ -520,7 +521,7 @@ private slots:
         QFETCH(Qt::Key, key);
         QFETCH(QString, to);
         QFETCH(QStringList, openAfter);
-        Fixture f;
+        SidebarFixture f;
         f.load(folderLibrary());
         f.show();
         for (const QString& folder : std::as_const(open))
@@ -547,7 +548,7 @@ private slots:
         for (int n = 0; n < 60; ++n)
             playlists.append(test::playlist(
                 QStringLiteral("mix%1").arg(n), PlaylistSourceId::apple, QStringLiteral("Mix %1").arg(n)));
-        Fixture f;
+        SidebarFixture f;
         f.load(playlists);
         f.show();
         QListView* list = f.sidebar->listView();
@@ -565,7 +566,7 @@ private slots:
     // Escape empties the filter, Down goes on into the list, the desktop's Find key comes back to it.
     void theFilterFieldsKeys()
     {
-        Fixture f;
+        SidebarFixture f;
         f.load(folderLibrary());
         f.show();
         f.sidebar->activateWindow();
@@ -624,7 +625,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, current);
         QFETCH(QSet<QString>, selection);
-        Fixture f;
+        SidebarFixture f;
         f.load(introFirst ? introAboveFolders() : folderLibrary());
         f.show();
         f.sidebar->activateWindow();
@@ -649,7 +650,7 @@ private slots:
 
     void aClickOnASourceHeaderChangesNothing()
     {
-        Fixture f;
+        SidebarFixture f;
         f.load(twoSections());
         f.show();
         f.click(QStringLiteral("two"));
@@ -667,7 +668,7 @@ private slots:
 
     void theKeyboardPositionOutlivesRowsComingAndGoing()
     {
-        Fixture f;
+        SidebarFixture f;
         f.load(folderLibrary());
         f.show();
 
@@ -696,7 +697,7 @@ private slots:
 
     void shiftClickAfterRowsChangedExtendsFromTheLastClick()
     {
-        Fixture f;
+        SidebarFixture f;
         f.load(folderLibrary());
         f.show();
         f.click(QStringLiteral("jazz"));
@@ -712,7 +713,7 @@ private slots:
 
     void aDragThatSelectsPassesOverHeaders()
     {
-        Fixture f;
+        SidebarFixture f;
         f.load(twoSections());
         f.show();
         QWidget* viewport = f.sidebar->listView()->viewport();
@@ -753,7 +754,7 @@ private slots:
             playlists.append(test::playlist(
                 QStringLiteral("mix%1").arg(n), PlaylistSourceId::apple, QStringLiteral("Mix %1").arg(n)));
         playlists.append(test::playlist("zed", PlaylistSourceId::apple, "Zed"));
-        Fixture f;
+        SidebarFixture f;
         f.load(playlists);
         f.show();
         QListView* list = f.sidebar->listView();
@@ -814,7 +815,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, change);
         QFETCH(QStringList, repainted);
-        Fixture f;
+        SidebarFixture f;
         QList<PlaylistDTO> playlists = folderLibrary();
         f.load(playlists);
         f.sidebar->filterField()->setText(filter);

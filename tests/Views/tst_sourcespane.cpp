@@ -12,14 +12,14 @@ using namespace mivo;
 
 namespace {
 
-using Settings = test::SettingsSession;
+using Session = test::SettingsSession;
 
-SourcesSettings* sourcesOf(const Settings& s)
+SourcesSettings* sourcesOf(const Session& s)
 {
-    return s.pane<SourcesSettings>(Settings::sources);
+    return s.pane<SourcesSettings>(Session::sources);
 }
 
-QList<SourceId> stored(const Settings& s)
+QList<SourceId> stored(const Session& s)
 {
     const std::optional<SafeConfig>& config = s.session.model->settings()->config();
     return config ? config->sources : QList<SourceId> {};
@@ -46,9 +46,9 @@ private slots:
 // nothing to the helper.
 void SourcesPaneTest::nothingIsWrittenBeforeAConfigurationIsHeld()
 {
-    Settings s({ { "MIVO_STANDIN_DELAY", "getConfig=600000" } });
+    Session s({ { "MIVO_STANDIN_DELAY", "getConfig=600000" } });
     const QByteArray before = s.session.storedBytes();
-    QVERIFY(s.open(Settings::sources));
+    QVERIFY(s.open(Session::sources));
     SourcesSettings* pane = sourcesOf(s);
     QVERIFY(pane);
     QVERIFY(!s.session.model->settings()->config());
@@ -56,8 +56,8 @@ void SourcesPaneTest::nothingIsWrittenBeforeAConfigurationIsHeld()
     QVERIFY(!pane->list()->isEnabled());
     QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, switchCentre(pane, 1));
     pane->orderModel()->moveRows({}, 3, 1, {}, 0);
-    s.window->setCurrentPane(Settings::output);
-    auto* choose = s.window->pane(Settings::output)->findChild<QPushButton*>();
+    s.window->setCurrentPane(Session::output);
+    auto* choose = s.window->pane(Session::output)->findChild<QPushButton*>();
     QVERIFY(choose && choose->text() == u"Choose…");
     QVERIFY(!choose->isEnabled());
 
@@ -72,8 +72,8 @@ void SourcesPaneTest::nothingIsWrittenBeforeAConfigurationIsHeld()
 // where they were while the helper's answers come in.
 void SourcesPaneTest::aSwitchNeverMovesARow()
 {
-    Settings s({});
-    QVERIFY(s.open(Settings::sources));
+    Session s({});
+    QVERIFY(s.open(Session::sources));
     SourcesSettings* pane = sourcesOf(s);
     QTRY_VERIFY_WITH_TIMEOUT(s.session.model->settings()->config(), 20000);
     const QList<SourceId> order = pane->orderModel()->order();

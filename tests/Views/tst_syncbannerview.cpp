@@ -17,9 +17,6 @@
 using namespace mivo;
 using Outcome = test::ScriptedHelperClient::Outcome;
 
-Q_DECLARE_METATYPE(mivo::SyncBanner::Kind)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 // What lies under the banner: the window, with a band of text colour where

@@ -7,12 +7,6 @@ using namespace mivo;
 using Kind = TrackStatusCell::Kind;
 using Button = std::optional<PaintedButtons::Kind>;
 
-Q_DECLARE_METATYPE(mivo::TrackState)
-Q_DECLARE_METATYPE(mivo::StatusRole)
-Q_DECLARE_METATYPE(mivo::TrackStatusCell::Kind)
-Q_DECLARE_METATYPE(std::optional<mivo::PaintedButtons::Kind>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 // What the Status column shows for every state and phase of a track, what
 // assistive technology reads for it, and which button it offers.
 class TestTrackStatusCell : public QObject {

@@ -5,10 +5,6 @@
 using namespace mivo;
 using Feedback = VPNStatus::TestFeedback;
 
-Q_DECLARE_METATYPE(mivo::VPNStatus::Inputs)
-Q_DECLARE_METATYPE(mivo::ThemeColor)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
 VPNStatus::Inputs inputs(bool enabled, ProxyStatusValue pushed = ProxyStatusValue::off,

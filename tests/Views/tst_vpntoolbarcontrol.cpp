@@ -12,17 +12,15 @@ using namespace mivo;
 using namespace std::chrono_literals;
 using Outcome = test::ScriptedHelperClient::Outcome;
 
-Q_DECLARE_METATYPE(Outcome)
-
 namespace {
 
 // A model on a scripted helper whose configuration has a VPN subscription.
-struct Fixture {
+struct VPNFixture {
     test::ManualClock clock;
     test::ScriptedHelperClient* client = nullptr;
     std::unique_ptr<AppModel> model;
 
-    Fixture()
+    VPNFixture()
     {
         auto owned = std::make_unique<test::ScriptedHelperClient>();
         client = owned.get();
@@ -63,7 +61,7 @@ private slots:
     // it goes off; the menu follows the switch.
     void followsTheSwitch()
     {
-        Fixture f;
+        VPNFixture f;
         f.configure(true);
         f.nodes(3);
         VPNToolbarControl control(*f.model);
@@ -95,7 +93,7 @@ private slots:
     // Before the configuration is read the switch is off limits and sends nothing.
     void switchWaitsForTheConfiguration()
     {
-        Fixture f;
+        VPNFixture f;
         VPNToolbarControl control(*f.model);
         QVERIFY(!control.switchAction()->isEnabled());
         control.switchAction()->trigger();
@@ -134,7 +132,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, after);
 
-        Fixture f;
+        VPNFixture f;
         f.configure(true);
         f.nodes(std::nullopt);
         VPNToolbarControl control(*f.model);
@@ -165,7 +163,7 @@ private slots:
     // while the second test's feedback shows, and leaves it.
     void newerTestOwnsTheFeedback()
     {
-        Fixture f;
+        VPNFixture f;
         f.configure(true);
         f.nodes(std::nullopt);
         VPNToolbarControl control(*f.model);
@@ -189,7 +187,7 @@ private slots:
     // Answers that arrive after the control is gone touch nothing.
     void lateAnswersAfterTheControlIsGone()
     {
-        Fixture f;
+        VPNFixture f;
         f.configure(true);
         f.client->setHoldReplies(true);
         f.nodes(4);

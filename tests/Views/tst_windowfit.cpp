@@ -3,6 +3,7 @@
 #include "Support/SampleData.h"
 #include "TestSupport/OffscreenScreens.h"
 #include "TestSupport/OnboardingHarness.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/AboutWindow.h"
 #include "Views/MainCommands.h"
@@ -78,13 +79,13 @@ SafeConfig noPlaylistSource()
 
 // The application as main() builds it, its main window shown on one of the
 // screens the first time it is launched; its wizard opens over it.
-struct Launch {
+struct ScaledLaunch {
     OnboardingHarness harness;
     UpdaterModel updater { &harness.model->sync() };
     MainWindow window { *harness.model, updater,
         MainWindow::Environment { nullptr, harness.defaults.get(), {} } };
 
-    ~Launch()
+    ~ScaledLaunch()
     {
         for (QWidget* widget : shownWindows()) {
             if (widget != &window)
@@ -92,7 +93,7 @@ struct Launch {
         }
     }
 
-    explicit Launch(const QScreen& screen)
+    explicit ScaledLaunch(const QScreen& screen)
     {
         harness.loadConfig(noPlaylistSource());
         for (int i = 0; i < 4; ++i) {
@@ -158,7 +159,7 @@ private slots:
         QFETCH(QSize, minimum);
         QScreen* target = screenNamed(screen);
         QVERIFY(target);
-        Launch launch(*target);
+        ScaledLaunch launch(*target);
         QTRY_VERIFY(launch.wizard());
         QCOMPARE(launch.window.screen(), target);
 
@@ -265,7 +266,7 @@ private slots:
     // A window of a fixed size, or one that holds up another, offers only to be closed.
     void fixedAndModalWindowsOfferOnlyClose()
     {
-        Launch launch(*screenNamed(QStringLiteral("large")));
+        ScaledLaunch launch(*screenNamed(QStringLiteral("large")));
         QTRY_VERIFY(launch.wizard());
         SetupScaffold* wizard = launch.wizard();
         SetupCoordinator* coordinator = wizard->coordinator();
@@ -288,7 +289,7 @@ private slots:
 };
 
 // Two screens at a scale of 1.6, and no folder of the user's touched.
-int main(int argc, char** argv)
+int runWindowFit(int argc, char* argv[])
 {
     QTemporaryDir home;
     if (!mivo::test::useOffscreenScreens(home, { { "large", kLargeScreen }, { "small", kSmallScreen } }))
@@ -300,4 +301,5 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+MIVO_TEST_MAIN(runWindowFit)
 #include "tst_windowfit.moc"

@@ -26,7 +26,7 @@ bool centredOver(const QWidget* window, const QWidget* over)
     return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
 }
 
-QList<QWidget*> shownWindows()
+QList<QWidget*> visibleWindows()
 {
     QList<QWidget*> shown;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -56,7 +56,7 @@ struct Shown {
         if (!QTest::qWaitForWindowExposed(&window))
             return;
         window.commands().settingsAction()->trigger();
-        for (QWidget* shownWindow : shownWindows())
+        for (QWidget* shownWindow : visibleWindows())
             if (!settings)
                 settings = qobject_cast<SettingsWindow*>(shownWindow);
         if (settings && !QTest::qWaitForWindowExposed(settings))
@@ -111,7 +111,7 @@ private slots:
         connect(&stillRunning, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
         stillRunning.start(5000);
         QCOMPARE(QApplication::exec(), 0);
-        QCOMPARE(shownWindows(), QList<QWidget*>());
+        QCOMPARE(visibleWindows(), QList<QWidget*>());
     }
 };
 

@@ -14,8 +14,6 @@ using test::HeardControl;
 using test::StandInSession;
 using Screen = SetupCoordinator::Screen;
 
-Q_DECLARE_METATYPE(SetupCoordinator::Screen)
-
 // The first-run wizard as a screen reader reads it, screen by screen, walked
 // forward with its primary button as a user who changes nothing walks it.
 class WizardAccessibilityTest : public QObject {

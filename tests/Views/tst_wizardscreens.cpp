@@ -38,8 +38,6 @@ using Outcome = mivo::test::ScriptedHelperClient::Outcome;
 using Mode = SetupCoordinator::Mode;
 using Status = AppleMusicLocalAccess::Status;
 
-Q_DECLARE_METATYPE(std::optional<double>)
-
 namespace {
 
 // An Apple Music framework that exists but never grants anything.
@@ -77,7 +75,7 @@ struct AppleSignIn {
         QUrl(QStringLiteral("http://127.0.0.1:9/")) };
 };
 
-SafeConfig configWith(bool appleMusic, bool spotify)
+SafeConfig wizardConfigWith(bool appleMusic, bool spotify)
 {
     SafeConfig config = SampleData::sampleConfig();
     config.appleMusicConnected = appleMusic;
@@ -155,7 +153,7 @@ void WizardScreensTest::connectControlsFollowWhatThisSystemHas()
     QFETCH(QStringList, hidden);
 
     OnboardingHarness harness(true, status, localAvailable);
-    harness.loadConfig(configWith(appleConnected, false));
+    harness.loadConfig(wizardConfigWith(appleConnected, false));
     SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
     AppleSignIn signIn;
     ConnectMusicScreen screen(*harness.model, coordinator, signIn.services(cloudAvailable));
@@ -198,7 +196,7 @@ void WizardScreensTest::appleRowFollowsTheConnection()
     QFETCH(bool, idleChipInColour);
 
     OnboardingHarness harness;
-    harness.loadConfig(configWith(false, false));
+    harness.loadConfig(wizardConfigWith(false, false));
     SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
     AppleSignIn signIn;
     ConnectMusicScreen screen(*harness.model, coordinator, signIn.services(cloudAvailable));
@@ -213,7 +211,7 @@ void WizardScreensTest::appleRowFollowsTheConnection()
         QVERIFY(!shown(&screen, "appleConnected"));
         QCOMPARE(shown(&screen, "appleConnect"), cloudAvailable);
 
-        harness.loadConfig(configWith(true, false));
+        harness.loadConfig(wizardConfigWith(true, false));
         QCOMPARE(text->text(), QStringLiteral("mivo reads your Apple Music Cloud library and playlists."));
         QVERIFY(inColour());
         QVERIFY(shown(&screen, "appleConnected"));
@@ -221,14 +219,14 @@ void WizardScreensTest::appleRowFollowsTheConnection()
         QVERIFY(child(&screen, "appleCloudRow")->isEnabled());
 
         // Disconnected in Settings: back as it was.
-        harness.loadConfig(configWith(false, false));
+        harness.loadConfig(wizardConfigWith(false, false));
     }
 }
 
 void WizardScreensTest::spotifyConnectShowsProgressThenConnected()
 {
     OnboardingHarness harness;
-    harness.loadConfig(configWith(false, false));
+    harness.loadConfig(wizardConfigWith(false, false));
     SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
     ConnectMusicScreen screen(*harness.model, coordinator);
     QCOMPARE(child<WizardLabel>(&screen, "spotifyText")->text(),
@@ -236,7 +234,8 @@ void WizardScreensTest::spotifyConnectShowsProgressThenConnected()
 
     harness.client->setHoldReplies(true);
     harness.client->enqueue(Method::connectSpotify, Outcome::result("{}"));
-    harness.client->enqueue(Method::getConfig, Outcome::encoded(ConfigResult { configWith(false, true) }));
+    harness.client->enqueue(
+        Method::getConfig, Outcome::encoded(ConfigResult { wizardConfigWith(false, true) }));
     harness.client->enqueue(Method::listPlaylists, Outcome::result(R"({"playlists":[]})"));
     child<QPushButton>(&screen, "spotifyConnect")->click();
     QVERIFY(screen.isConnectingSpotify());
@@ -614,7 +613,7 @@ void WizardScreensTest::recap()
     QFETCH(QString, downloads);
 
     OnboardingHarness harness(true, automation);
-    harness.loadConfig(configWith(appleMusic, spotify));
+    harness.loadConfig(wizardConfigWith(appleMusic, spotify));
     SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
     coordinator.setSelectedSources(sources);
     FinishScreen screen(coordinator, *harness.model);
@@ -624,7 +623,7 @@ void WizardScreensTest::recap()
     QCOMPARE(screen.qualityValue()->fullText(), QStringLiteral("Best"));
 
     // A source connected elsewhere shows at once.
-    harness.loadConfig(configWith(appleMusic, true));
+    harness.loadConfig(wizardConfigWith(appleMusic, true));
     QVERIFY(screen.playlistValue()->fullText().endsWith(u"Spotify"));
 }
 

@@ -28,7 +28,7 @@ namespace {
 constexpr int kGeneralPane = 0;
 constexpr int kSourcesPane = 2;
 
-SetupScaffold* wizardOf(const StandInSession& session)
+SetupScaffold* scaffoldOf(const StandInSession& session)
 {
     return session.window->setupSheet()->scaffold();
 }
@@ -57,7 +57,7 @@ bool walkTo(SetupScaffold* wizard, Screen screen)
 // has taken whatever was sent.
 bool finishWizard(StandInSession& session)
 {
-    SetupScaffold* wizard = wizardOf(session);
+    SetupScaffold* wizard = scaffoldOf(session);
     if (!wizard || !walkTo(wizard, Screen::finish))
         return false;
     QTest::mouseClick(primaryOf(wizard), Qt::LeftButton);
@@ -119,8 +119,8 @@ void WizardWithSettingsTest::reRunKeepsWhatSettingsChangedMeanwhile()
     }
     QVERIFY(rerun);
     QTest::mouseClick(rerun, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(wizardOf(session), 20000);
-    SetupScaffold* wizard = wizardOf(session);
+    QTRY_VERIFY_WITH_TIMEOUT(scaffoldOf(session), 20000);
+    SetupScaffold* wizard = scaffoldOf(session);
     QCOMPARE(wizard->coordinator()->mode(), Mode::reRun);
 
     settings->setCurrentPane(kSourcesPane);
@@ -176,11 +176,11 @@ void WizardWithSettingsTest::settingsDuringTheStartupReadKeepTheStoredFile()
     QVERIFY(session.showAndWaitForTheHelper());
     QVERIFY(session.model->isReadingStartupConfig());
     std::unique_ptr<SettingsWindow> settings = openSettings(session, kGeneralPane);
-    QVERIFY(!wizardOf(session));
+    QVERIFY(!scaffoldOf(session));
 
-    QTRY_VERIFY_WITH_TIMEOUT(wizardOf(session), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scaffoldOf(session), 20000);
     QVERIFY(configHeldWhenOpened);
-    SetupScaffold* wizard = wizardOf(session);
+    SetupScaffold* wizard = scaffoldOf(session);
     SetupCoordinator* coordinator = wizard->coordinator();
     QCOMPARE(coordinator->mode(), Mode::firstRun);
     QVERIFY(coordinator->hasStoredSettings());
@@ -223,8 +223,8 @@ void WizardWithSettingsTest::theStartupReadDecidesTheFirstRun()
     QVERIFY(!sidebar->openSetupButton()->isVisibleTo(sidebar));
 
     session.model->beginOnboarding(Mode::reRun);
-    QTRY_VERIFY_WITH_TIMEOUT(wizardOf(session), 20000);
-    SetupCoordinator* coordinator = wizardOf(session)->coordinator();
+    QTRY_VERIFY_WITH_TIMEOUT(scaffoldOf(session), 20000);
+    SetupCoordinator* coordinator = scaffoldOf(session)->coordinator();
     QCOMPARE(coordinator->mode(), Mode::firstRun);
     QCOMPARE(coordinator->currentScreen(), Screen::welcome);
     QVERIFY(coordinator->hasStoredSettings());
