@@ -35,17 +35,22 @@ install_missing() {
 # built at once, and its compilers run at a lower priority than the test suites
 # that run meanwhile.
 build() {
+    configure "$@" && compile "$1"
+}
+
+configure() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" || return
     # Sources are globbed; make automoc rescan so a new Q_OBJECT header is never missed.
     find "$dir" -path '*_autogen/timestamp' -delete || return
-    local targets=() nice=()
+    # What each job waited for its slot, apart from ninja's log (tools/job-slot).
+    rm -f "$dir/job-waits.log"
+}
+
+compile() {
+    local dir=$1 targets=() nice=()
     [ -n "${only+set}" ] && targets=(--target "${only[@]}")
-    if [ -n "${shared+set}" ]; then
-        # What each job waited for its slot, apart from ninja's log (tools/job-slot).
-        rm -f "$dir/job-waits.log"
-        nice=(env MIVO_JOB_WAITS="$PWD/$dir/job-waits.log" nice -n 10)
-    fi
+    [ -n "${shared+set}" ] && nice=(env MIVO_JOB_WAITS="$PWD/$dir/job-waits.log" nice -n 10)
     "${nice[@]}" cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
 }
 
@@ -78,14 +83,19 @@ suite() {
 }
 
 # The tree CI builds first: GCC, optimised, every warning an error.
-normal_tree=(build-test -DMIVO_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG")
+# The test programs' own code compiles at -O1, in two thirds of the time -O2
+# takes; the libraries and programs they test keep -O2.
+normal_tree=(build-test -DMIVO_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+             -DMIVO_TEST_COMPILE_OPTIONS=-O1)
 
 # The whole suite once more under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer: any report fails its test. Built with clang, whose
-# instrumented code compiles in well under half of GCC's time.
+# instrumented code compiles in well under half of GCC's time, and without
+# optimisation, in half the time -O1 takes: the suite waits mostly on the
+# helper and on timers, and runs as fast either way.
 sanitized_tree=(build-asan -DCMAKE_CXX_COMPILER=clang++ -DMIVO_WERROR=ON -DMIVO_SANITIZE=ON
-                -DMIVO_BUILD_BENCH=OFF -DMIVO_BUILD_TOOLS=OFF -DMIVO_TEST_COMPILE_OPTIONS=-O0
-                -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG")
+                -DMIVO_BUILD_BENCH=OFF -DMIVO_BUILD_TOOLS=OFF
+                -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O0 -g1 -DNDEBUG")
 
 normal_tests() {
     suite build-test
@@ -107,7 +117,7 @@ sanitized_tests() {
 # cannot see.
 thread_tree=(build-tsan -DCMAKE_CXX_COMPILER=g++ -DMIVO_WERROR=ON -DMIVO_SANITIZE_THREAD=ON
              -DMIVO_BUILD_BENCH=OFF -DMIVO_BUILD_TOOLS=OFF
-             -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG")
+             -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Og -g1 -DNDEBUG")
 thread_test_pattern='^(Base/tst_workerthread|Transport/.*|App/tst_appmodel|App/tst_appmodelhelper)$'
 
 # The test programs that hold those tests: every program of their folders.
@@ -146,13 +156,24 @@ fuzz() {
 }
 
 # One tree of `./dev.sh test`: builds it, then runs what it is for at once,
-# while the other trees still compile. Its output waits in <dir>/build.log and
-# <dir>/run.log.
+# while the other trees still compile. With the array `first` set, it builds
+# those targets first and runs while the rest of the tree compiles. Its output
+# waits in <dir>/build.log and <dir>/run.log.
 tree_then() {
     local run=$1; shift
-    local dir=$1
+    local dir=$1 status=0 pid
     rm -f "$dir/run.log"
-    build_logged "$@" || return 2
+    mkdir -p "$dir" && configure "$@" > "$dir/build.log" 2>&1 || return 2
+    if [ -n "${first+set}" ]; then
+        local only=("${first[@]}")
+        compile "$dir" >> "$dir/build.log" 2>&1 || return 2
+        unset only
+        "$run" > "$dir/run.log" 2>&1 & pid=$!
+        compile "$dir" >> "$dir/build.log" 2>&1 || status=2
+        wait "$pid" || [ "$status" -ne 0 ] || status=1
+        return "$status"
+    fi
+    compile "$dir" >> "$dir/build.log" 2>&1 || return 2
     "$run" > "$dir/run.log" 2>&1
 }
 
@@ -171,7 +192,11 @@ case "${1:-}" in
         # mostly on the helper and on timers, so they cost the compilers little.
         share_job_slots
         trees=(build-test build-asan build-tsan build-fuzz)
-        tree_then normal_tests "${normal_tree[@]}" & pids=($!)
+        # The normal tree's suite runs while its benchmarks and tools compile.
+        (
+            first=(mivo_tests)
+            tree_then normal_tests "${normal_tree[@]}"
+        ) & pids=($!)
         tree_then sanitized_tests "${sanitized_tree[@]}" & pids+=($!)
         (
             only=("${thread_targets[@]}")
