@@ -8,6 +8,15 @@
 
 namespace mivo::test {
 
+ScriptedHelperClient::Outcome ScriptedHelperClient::Outcome::result(JSONValue json)
+{
+    // Built in place: GCC at -O1 takes a moved-from temporary's destruction
+    // for a read of uninitialised memory.
+    Outcome outcome = absent();
+    std::get<std::optional<JSONValue>>(outcome.value).emplace(std::move(json));
+    return outcome;
+}
+
 ScriptedHelperClient::Outcome ScriptedHelperClient::Outcome::result(const char* json)
 {
     return result(JSONValue::fromJson(parseJsonLine(QByteArrayView(json))));

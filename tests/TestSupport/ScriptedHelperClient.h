@@ -31,7 +31,7 @@ public:
     struct Outcome {
         std::variant<std::optional<JSONValue>, HelperError> value;
 
-        static Outcome result(JSONValue json) { return { std::optional<JSONValue>(std::move(json)) }; }
+        static Outcome result(JSONValue json);
         static Outcome result(const char* json); // parsed from JSON text
         // A record as the helper would send it.
         template <class T> static Outcome encoded(const T& record)
