@@ -68,12 +68,6 @@ share_job_slots() {
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER="$PWD/tools/job-slot" -DCMAKE_CXX_LINKER_LAUNCHER="$PWD/tools/job-slot")
 }
 
-# A build whose output waits in <dir>/build.log until the caller shows it.
-build_logged() {
-    mkdir -p "$1" || return
-    build "$@" > "$1/build.log" 2>&1
-}
-
 # Runs the tests of a tree, all of them or those matching the pattern `$2`.
 suite() {
     local filter=()

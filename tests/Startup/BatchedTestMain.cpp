@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
     const auto& tests = batchedTests();
     const auto test = argc > 1 ? tests.find(argv[1]) : tests.end();
     if (test == tests.end()) {
-        std::fprintf(stderr, argc > 1 ? "no test named %s here; " : "%s", argc > 1 ? argv[1] : "");
+        if (argc > 1)
+            std::fprintf(stderr, "no test named %s here; ", argv[1]);
         std::fprintf(stderr, "usage: %s <test> [QtTest options], where <test> is one of:\n", argv[0]);
         for (const auto& [name, main] : tests)
             std::fprintf(stderr, "  %s\n", name.c_str());

@@ -8,7 +8,9 @@
 #include "TestSupport/ScriptedHelperClient.h"
 #include "Transport/ResultRecords.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 #include <memory>
 
@@ -99,5 +101,16 @@ struct OnboardingHarness {
     ScriptedHelperClient* client = nullptr;
     std::unique_ptr<AppModel> model;
 };
+
+// The top-level windows on screen now.
+inline QList<QWidget*> shownWindows()
+{
+    QList<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown.append(widget);
+    }
+    return shown;
+}
 
 } // namespace mivo::test

@@ -11,6 +11,7 @@
 #include "TestSupport/TestPaths.h"
 #include "Transport/ResultRecords.h"
 #include "Views/MainWindow.h"
+#include "Views/Onboarding/SetupSheet.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -112,6 +113,9 @@ public:
         return QTest::qWaitFor([&caughtUp] { return caughtUp.isDone(); }, int(bound.count()))
             && !caughtUp.failed();
     }
+
+    // The first-run wizard, while the main window shows it.
+    SetupScaffold* wizard() const { return window->setupSheet()->scaffold(); }
 
     // Shows the window, which starts the model, and waits until the helper answered.
     bool showAndWaitForTheHelper()

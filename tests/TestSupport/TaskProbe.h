@@ -9,6 +9,12 @@
 
 namespace mivo::test {
 
+// A task that ends at once with `value`, as an answer a test gives.
+template <class T> QCoro::Task<T> readyTask(T value)
+{
+    co_return value;
+}
+
 // Runs a task to its end in the background and keeps what it produced, so that
 // a test can wait for it with QTRY_VERIFY(probe.isDone()) and then look at the
 // value or the error.

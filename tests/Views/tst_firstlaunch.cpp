@@ -21,21 +21,16 @@ using Screen = SetupCoordinator::Screen;
 
 namespace {
 
-SetupScaffold* wizardOf(const StandInSession& session)
-{
-    return session.window->setupSheet()->scaffold();
-}
-
 // Presses the wizard's primary button on every screen up to the last one, as
 // a user who changes nothing would.
 // Shows the window over the stand-in and waits for the first-run wizard.
 SetupScaffold* shownWizard(StandInSession& session)
 {
     if (!session.showAndWaitForTheHelper()
-        || !QTest::qWaitFor([&] { return wizardOf(session) != nullptr; }, 20000)
-        || !QTest::qWaitForWindowExposed(wizardOf(session)))
+        || !QTest::qWaitFor([&] { return session.wizard() != nullptr; }, 20000)
+        || !QTest::qWaitForWindowExposed(session.wizard()))
         return nullptr;
-    return wizardOf(session);
+    return session.wizard();
 }
 
 bool walkToTheEnd(SetupScaffold* wizard)
@@ -78,10 +73,10 @@ void FirstLaunchTest::wizardShowsAndKeepsWhatTheHelperHolds()
     });
 
     QVERIFY(session.showAndWaitForTheHelper());
-    QTRY_VERIFY_WITH_TIMEOUT(wizardOf(session), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.wizard(), 20000);
     QVERIFY(configHeldWhenOpened);
 
-    SetupScaffold* wizard = wizardOf(session);
+    SetupScaffold* wizard = session.wizard();
     SetupCoordinator* coordinator = wizard->coordinator();
     QCOMPARE(coordinator->mode(), SetupCoordinator::Mode::firstRun);
     QCOMPARE(coordinator->selectedSources(), QList<SourceId> { SourceId::soulseek });
@@ -123,8 +118,8 @@ void FirstLaunchTest::afterAFailedReadOnlyTheChangedFieldIsWritten()
     StandInSession session({ { "MIVO_STANDIN_FAIL", "getConfig=engine_error" } });
     const QByteArray before = session.storedBytes();
     QVERIFY(session.showAndWaitForTheHelper());
-    QTRY_VERIFY_WITH_TIMEOUT(wizardOf(session), 20000);
-    SetupScaffold* wizard = wizardOf(session);
+    QTRY_VERIFY_WITH_TIMEOUT(session.wizard(), 20000);
+    SetupScaffold* wizard = session.wizard();
     const QPointer<SetupCoordinator> coordinator = wizard->coordinator();
     QVERIFY(!session.model->settings()->config());
     QCOMPARE(coordinator->outputDir(), QString::fromLatin1(SetupCoordinator::kDefaultOutputDir));
@@ -250,7 +245,7 @@ void FirstLaunchTest::closingDuringTheCommitStillFinishes()
     QTest::mouseClick(wizard->findChild<QPushButton*>(QStringLiteral("primary")), Qt::LeftButton);
     QVERIFY(coordinator->isCommitting());
     QTest::keyClick(wizard, Qt::Key_Escape);
-    QTRY_VERIFY(!wizardOf(session));
+    QTRY_VERIFY(!session.wizard());
 
     QTRY_VERIFY_WITH_TIMEOUT(coordinator.isNull(), 20000);
     QVERIFY(!session.model->setupCoordinator());

@@ -1,5 +1,4 @@
 #include "App/AppModel.h"
-#include "Services/UpdateFramework.h"
 #include "Services/UpdaterModel.h"
 #include "State/OrphansStore.h"
 #include "Styling/AppStyle.h"
@@ -8,6 +7,7 @@
 #include "Styling/ThemeColor.h"
 #include "Styling/Typography.h"
 #include "Support/SampleData.h"
+#include "TestSupport/NoUpdates.h"
 #include "TestSupport/OnboardingHarness.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "Transport/ResultRecords.h"
@@ -31,12 +31,6 @@ using namespace mivo;
 using Outcome = test::ScriptedHelperClient::Outcome;
 
 namespace {
-
-struct NoUpdates : UpdateFramework {
-    void checkForUpdates() override { }
-    bool automaticallyChecksForUpdates() const override { return false; }
-    void setAutomaticallyChecksForUpdates(bool) override { }
-};
 
 // The widgets of `root` that show, with a font under the floor.
 QStringList tooSmall(const QWidget& root)
@@ -155,7 +149,7 @@ private slots:
         owned->enqueue(Method::getConfig, Outcome::encoded(ConfigResult { SampleData::sampleConfig() }));
         test::ScriptedHelperClient* client = owned.get();
         AppModel model(std::move(owned), options);
-        UpdaterModel updater(std::make_unique<NoUpdates>(), QStringLiteral("1.2.3"));
+        UpdaterModel updater(std::make_unique<test::NoUpdates>(), QStringLiteral("1.2.3"));
         SettingsWindow window(model, updater);
         window.show();
         QTRY_VERIFY(!client->sent().isEmpty());
@@ -196,7 +190,7 @@ private slots:
         auto owned = std::make_unique<test::ScriptedHelperClient>();
         owned->enqueue(Method::getConfig, Outcome::encoded(ConfigResult { SampleData::sampleConfig() }));
         AppModel model(std::move(owned), options);
-        UpdaterModel updater(std::make_unique<NoUpdates>(), QStringLiteral("1.2.3"));
+        UpdaterModel updater(std::make_unique<test::NoUpdates>(), QStringLiteral("1.2.3"));
         {
             SettingsWindow window(model, updater);
             window.show();

@@ -28,11 +28,6 @@ using test::server;
 
 namespace {
 
-QCoro::Task<bool> answer(bool shown)
-{
-    co_return shown;
-}
-
 struct CountingUpdates : UpdateFramework {
     void checkForUpdates() override { ++(*checks); }
     bool automaticallyChecksForUpdates() const override { return false; }
@@ -183,7 +178,7 @@ private slots:
         QStringList seen;
         f.commands->setReveal([&seen](QString path) {
             seen.append(path);
-            return answer(true);
+            return test::readyTask(true);
         });
 
         f.commands->revealOutputAction()->trigger(); // no configuration read yet
@@ -202,12 +197,12 @@ private slots:
     void actionsThatCouldNotBeDoneSaySo()
     {
         CommandsFixture f;
-        f.commands->setReveal([](QString) { return answer(false); });
+        f.commands->setReveal([](QString) { return test::readyTask(false); });
         QList<QUrl> opened;
         bool browser = true;
         f.commands->setOpenUrl([&](QUrl url) {
             opened.append(url);
-            return answer(browser);
+            return test::readyTask(browser);
         });
         SafeConfig config;
         config.outputDir = QStringLiteral("~/Music/Sets");
@@ -348,7 +343,7 @@ private slots:
         QStringList revealed;
         commands.setReveal([&revealed](QString path) {
             revealed.append(path);
-            return answer(true);
+            return test::readyTask(true);
         });
         int loads = 0;
         connect(&model, &AppModel::attached, this, [&model, &loads] {

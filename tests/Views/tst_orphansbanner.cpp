@@ -1,6 +1,7 @@
 #include "App/AppModel.h"
 #include "Styling/GlassEnvironment.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TaskProbe.h"
 #include "Views/Banners/OrphanFileDelegate.h"
 #include "Views/Banners/OrphansBanner.h"
 #include "Views/DisclosurePanel.h"
@@ -22,11 +23,6 @@ QStringList paths(int count)
     for (int i = 1; i <= count; ++i)
         result.append(QStringLiteral("/music/out/Track %1.flac").arg(i));
     return result;
-}
-
-QCoro::Task<bool> answered(bool shown)
-{
-    co_return shown;
 }
 
 struct BannerFixture {
@@ -52,7 +48,7 @@ struct BannerFixture {
         column->addWidget(banner);
         banner->setReveal([this](QString path) {
             revealed.append(path);
-            return answered(revealWorks);
+            return test::readyTask(revealWorks);
         });
         window.resize(700, 500);
         window.show();

@@ -1,8 +1,8 @@
 #include "App/AppModel.h"
-#include "Services/UpdateFramework.h"
 #include "Services/UpdaterModel.h"
 #include "Support/SampleData.h"
 #include "Support/UserDefaults.h"
+#include "TestSupport/NoUpdates.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "Transport/ResultRecords.h"
@@ -26,13 +26,6 @@ namespace {
 
 struct BehaviourFixture : test::PaneModel {
     QString defaultsPath() const { return dir.filePath(QStringLiteral("defaults.ini")); }
-};
-
-struct CountedUpdates : UpdateFramework {
-    void checkForUpdates() override { ++checks; }
-    bool automaticallyChecksForUpdates() const override { return false; }
-    void setAutomaticallyChecksForUpdates(bool) override { }
-    int checks = 0;
 };
 
 // The text a pane shows that begins with `start`.
@@ -157,7 +150,7 @@ private slots:
             if (glassBefore)
                 file.setValue(UserDefaults::kReduceGlassEffects, true);
         }
-        UpdaterModel updater(std::make_unique<CountedUpdates>(), QStringLiteral("1.2.3"));
+        UpdaterModel updater(std::make_unique<test::NoUpdates>(), QStringLiteral("1.2.3"));
         QSettingsUserDefaults defaults(f.defaultsPath());
         {
             GeneralSettings pane(*f.model, updater, defaults);
@@ -191,8 +184,8 @@ private slots:
     {
         BehaviourFixture f;
         QVERIFY(f.load(SampleData::sampleConfig()));
-        auto framework = std::make_unique<CountedUpdates>();
-        CountedUpdates* updates = framework.get();
+        auto framework = std::make_unique<test::NoUpdates>();
+        test::NoUpdates* updates = framework.get();
         UpdaterModel updater(std::move(framework), QStringLiteral("1.2.3"));
         QSettingsUserDefaults defaults(f.defaultsPath());
         GeneralSettings pane(*f.model, updater, defaults);

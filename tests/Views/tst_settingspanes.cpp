@@ -1,6 +1,5 @@
 #include "App/AppModel.h"
 #include "Services/AutomationPermissionMonitor.h"
-#include "Services/UpdateFramework.h"
 #include "Services/UpdaterModel.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/GlassEnvironment.h"
@@ -8,6 +7,7 @@
 #include "Styling/Tokens.h"
 #include "Support/SampleData.h"
 #include "Support/SubscriptionAddress.h"
+#include "TestSupport/NoUpdates.h"
 #include "TestSupport/OnboardingHarness.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/ScopedEnvironment.h"
@@ -83,12 +83,6 @@ void clickSourceSwitch(SourcesSettings& pane, SourceId source)
 }
 
 using PaneAction = std::function<void(PanesFixture&)>;
-
-struct NoUpdateFramework : UpdateFramework {
-    void checkForUpdates() override { }
-    bool automaticallyChecksForUpdates() const override { return false; }
-    void setAutomaticallyChecksForUpdates(bool) override { }
-};
 
 } // namespace
 
@@ -237,7 +231,7 @@ private slots:
     {
         test::UnstartedModel unstarted;
         AppModel& model = unstarted.model;
-        UpdaterModel updater(std::make_unique<NoUpdateFramework>(), QStringLiteral("1.2.3"));
+        UpdaterModel updater(std::make_unique<test::NoUpdates>(), QStringLiteral("1.2.3"));
         SettingsWindow window(model, updater);
         window.show();
         auto* accounts = window.findChild<AccountsSettings*>();
@@ -690,7 +684,7 @@ private slots:
     void windowRereadsTheConfigurationPerShowing()
     {
         PanesFixture f;
-        UpdaterModel updater(std::make_unique<NoUpdateFramework>(), QStringLiteral("1.2.3"));
+        UpdaterModel updater(std::make_unique<test::NoUpdates>(), QStringLiteral("1.2.3"));
         for (int i = 0; i < 2; ++i)
             f.client->enqueue(Method::getConfig, Outcome::encoded(ConfigResult { sampleConfig() }));
         SettingsWindow window(*f.model, updater);
@@ -716,7 +710,7 @@ private slots:
     void settingsCommandOpensOneTopLevelWindow()
     {
         PanesFixture f;
-        UpdaterModel updater(std::make_unique<NoUpdateFramework>(), QStringLiteral("1.2.3"));
+        UpdaterModel updater(std::make_unique<test::NoUpdates>(), QStringLiteral("1.2.3"));
         MainCommands commands(*f.model, updater);
         QAction* settings = commands.settingsAction();
         QCOMPARE(settings->text(), QStringLiteral("Settings…"));

@@ -50,19 +50,9 @@ QString describe(const QRect& r)
     return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-QList<QWidget*> shownWindows()
-{
-    QList<QWidget*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible())
-            shown.append(widget);
-    }
-    return shown;
-}
-
 template <class Window> Window* shownWindow()
 {
-    for (QWidget* widget : shownWindows()) {
+    for (QWidget* widget : test::shownWindows()) {
         if (auto* window = qobject_cast<Window*>(widget))
             return window;
     }
@@ -87,7 +77,7 @@ struct ScaledLaunch {
 
     ~ScaledLaunch()
     {
-        for (QWidget* widget : shownWindows()) {
+        for (QWidget* widget : test::shownWindows()) {
             if (widget != &window)
                 widget->close();
         }

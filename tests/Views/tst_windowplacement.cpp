@@ -26,16 +26,6 @@ bool centredOver(const QWidget* window, const QWidget* over)
     return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
 }
 
-QList<QWidget*> visibleWindows()
-{
-    QList<QWidget*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible())
-            shown.append(widget);
-    }
-    return shown;
-}
-
 // The main window of a set-up application at its smallest, with Settings opened
 // from its menu.
 struct Shown {
@@ -56,7 +46,7 @@ struct Shown {
         if (!QTest::qWaitForWindowExposed(&window))
             return;
         window.commands().settingsAction()->trigger();
-        for (QWidget* shownWindow : visibleWindows())
+        for (QWidget* shownWindow : test::shownWindows())
             if (!settings)
                 settings = qobject_cast<SettingsWindow*>(shownWindow);
         if (settings && !QTest::qWaitForWindowExposed(settings))
@@ -111,7 +101,7 @@ private slots:
         connect(&stillRunning, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
         stillRunning.start(5000);
         QCOMPARE(QApplication::exec(), 0);
-        QCOMPARE(visibleWindows(), QList<QWidget*>());
+        QCOMPARE(test::shownWindows(), QList<QWidget*>());
     }
 };
 

@@ -28,11 +28,6 @@ namespace {
 constexpr int kGeneralPane = 0;
 constexpr int kSourcesPane = 2;
 
-SetupScaffold* scaffoldOf(const StandInSession& session)
-{
-    return session.window->setupSheet()->scaffold();
-}
-
 QPushButton* primaryOf(SetupScaffold* wizard)
 {
     return wizard->findChild<QPushButton*>(QStringLiteral("primary"));
@@ -57,7 +52,7 @@ bool walkTo(SetupScaffold* wizard, Screen screen)
 // has taken whatever was sent.
 bool finishWizard(StandInSession& session)
 {
-    SetupScaffold* wizard = scaffoldOf(session);
+    SetupScaffold* wizard = session.wizard();
     if (!wizard || !walkTo(wizard, Screen::finish))
         return false;
     QTest::mouseClick(primaryOf(wizard), Qt::LeftButton);
@@ -119,8 +114,8 @@ void WizardWithSettingsTest::reRunKeepsWhatSettingsChangedMeanwhile()
     }
     QVERIFY(rerun);
     QTest::mouseClick(rerun, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(scaffoldOf(session), 20000);
-    SetupScaffold* wizard = scaffoldOf(session);
+    QTRY_VERIFY_WITH_TIMEOUT(session.wizard(), 20000);
+    SetupScaffold* wizard = session.wizard();
     QCOMPARE(wizard->coordinator()->mode(), Mode::reRun);
 
     settings->setCurrentPane(kSourcesPane);
@@ -176,11 +171,11 @@ void WizardWithSettingsTest::settingsDuringTheStartupReadKeepTheStoredFile()
     QVERIFY(session.showAndWaitForTheHelper());
     QVERIFY(session.model->isReadingStartupConfig());
     std::unique_ptr<SettingsWindow> settings = openSettings(session, kGeneralPane);
-    QVERIFY(!scaffoldOf(session));
+    QVERIFY(!session.wizard());
 
-    QTRY_VERIFY_WITH_TIMEOUT(scaffoldOf(session), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.wizard(), 20000);
     QVERIFY(configHeldWhenOpened);
-    SetupScaffold* wizard = scaffoldOf(session);
+    SetupScaffold* wizard = session.wizard();
     SetupCoordinator* coordinator = wizard->coordinator();
     QCOMPARE(coordinator->mode(), Mode::firstRun);
     QVERIFY(coordinator->hasStoredSettings());
@@ -223,8 +218,8 @@ void WizardWithSettingsTest::theStartupReadDecidesTheFirstRun()
     QVERIFY(!sidebar->openSetupButton()->isVisibleTo(sidebar));
 
     session.model->beginOnboarding(Mode::reRun);
-    QTRY_VERIFY_WITH_TIMEOUT(scaffoldOf(session), 20000);
-    SetupCoordinator* coordinator = scaffoldOf(session)->coordinator();
+    QTRY_VERIFY_WITH_TIMEOUT(session.wizard(), 20000);
+    SetupCoordinator* coordinator = session.wizard()->coordinator();
     QCOMPARE(coordinator->mode(), Mode::firstRun);
     QCOMPARE(coordinator->currentScreen(), Screen::welcome);
     QVERIFY(coordinator->hasStoredSettings());
