@@ -4,7 +4,11 @@
 
 namespace mivo {
 
-// The system's display accessibility settings that the glass policy follows.
+// The colour scheme the desktop asks applications for.
+enum class DesktopColorScheme { noPreference, dark, light };
+
+// The system's display accessibility settings that the glass policy follows,
+// and the desktop's colour scheme that the theme "System" follows.
 class AccessibilityPreferences : public QObject {
     Q_OBJECT
 
@@ -14,10 +18,13 @@ public:
     virtual bool reduceTransparency() const = 0;
     virtual bool reduceMotion() const = 0;
     virtual bool increaseContrast() const = 0;
+    virtual DesktopColorScheme colorScheme() const { return DesktopColorScheme::noPreference; }
 
 signals:
-    // Any of the settings changed.
+    // Any of the accessibility settings changed.
     void changed();
+    // The desktop's colour scheme changed.
+    void colorSchemeChanged();
 };
 
 } // namespace mivo

@@ -14,19 +14,29 @@ bool g_forced = false;
 
 } // namespace
 
-AppearanceBinding::AppearanceBinding(UserDefaults& defaults, QObject* parent)
+AppearanceBinding::AppearanceBinding(
+    UserDefaults& defaults, AccessibilityPreferences* desktop, QObject* parent)
     : QObject(parent)
     , m_defaults(&defaults)
+    , m_desktop(desktop)
 {
-    connect(&defaults, &UserDefaults::appAppearanceChanged, this, [this] {
-        if (m_defaults)
-            apply(m_defaults->appAppearance());
-    });
-    apply(defaults.appAppearance());
+    connect(&defaults, &UserDefaults::appAppearanceChanged, this, &AppearanceBinding::reapply);
+    if (desktop)
+        connect(desktop, &AccessibilityPreferences::colorSchemeChanged, this, &AppearanceBinding::reapply);
+    reapply();
 }
 
-void AppearanceBinding::apply(AppAppearance appearance)
+void AppearanceBinding::reapply()
 {
+    if (m_defaults)
+        apply(m_defaults->appAppearance(),
+            m_desktop ? m_desktop->colorScheme() : DesktopColorScheme::noPreference);
+}
+
+void AppearanceBinding::apply(AppAppearance appearance, DesktopColorScheme desktop)
+{
+    if (appearance == AppAppearance::system && desktop == DesktopColorScheme::dark)
+        appearance = AppAppearance::dark;
     switch (appearance) {
     case AppAppearance::light:
         QApplication::setPalette(PreviewPalettes::light());

@@ -117,6 +117,20 @@ bool SystemAccessibilityPreferences::increaseContrast() const
     return m_contrast == 1u || m_gnomeHighContrast == true;
 }
 
+DesktopColorScheme SystemAccessibilityPreferences::colorScheme() const
+{
+    // The portal's own setting where the desktop gives it, GNOME's otherwise.
+    if (m_colorScheme == 1u)
+        return DesktopColorScheme::dark;
+    if (m_colorScheme == 2u)
+        return DesktopColorScheme::light;
+    if (!m_colorScheme && m_gnomeColorScheme == u"prefer-dark")
+        return DesktopColorScheme::dark;
+    if (!m_colorScheme && m_gnomeColorScheme == u"prefer-light")
+        return DesktopColorScheme::light;
+    return DesktopColorScheme::noPreference;
+}
+
 QCoro::Task<void> SystemAccessibilityPreferences::readAll()
 {
     const QPointer<SystemAccessibilityPreferences> self(this);
@@ -137,16 +151,17 @@ QCoro::Task<void> SystemAccessibilityPreferences::readAll()
     }
     const bool motion = reduceMotion();
     const bool contrast = increaseContrast();
+    const DesktopColorScheme scheme = colorScheme();
     const auto groups = qdbus_cast<SettingGroups>(reply.arguments().constFirst());
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         for (auto setting = group->cbegin(); setting != group->cend(); ++setting)
             take(group.key(), setting.key(), setting.value());
     }
     qCInfo(lcAccessibility) << "Desktop settings read: reduce motion" << reduceMotion()
-                            << "increased contrast" << increaseContrast();
+                            << "increased contrast" << increaseContrast() << "colour scheme"
+                            << int(colorScheme());
     finishRead();
-    if (motion != reduceMotion() || contrast != increaseContrast())
-        emit changed();
+    announce(motion, contrast, scheme);
 }
 
 void SystemAccessibilityPreferences::settingChanged(
@@ -154,10 +169,18 @@ void SystemAccessibilityPreferences::settingChanged(
 {
     const bool motion = reduceMotion();
     const bool contrast = increaseContrast();
+    const DesktopColorScheme scheme = colorScheme();
     if (!take(group, key, value.variant()))
         return;
+    announce(motion, contrast, scheme);
+}
+
+void SystemAccessibilityPreferences::announce(bool motion, bool contrast, DesktopColorScheme scheme)
+{
     if (motion != reduceMotion() || contrast != increaseContrast())
         emit changed();
+    if (scheme != colorScheme())
+        emit colorSchemeChanged();
 }
 
 bool SystemAccessibilityPreferences::take(const QString& group, const QString& key, const QVariant& value)
@@ -173,6 +196,12 @@ bool SystemAccessibilityPreferences::take(const QString& group, const QString& k
         m_contrast = asUnsigned(setting);
     else if (group == kGnomeA11yInterface && key == u"high-contrast")
         m_gnomeHighContrast = asBool(setting);
+    else if (group == kAppearance && key == u"color-scheme")
+        m_colorScheme = asUnsigned(setting);
+    else if (group == kGnomeInterface && key == u"color-scheme")
+        m_gnomeColorScheme = setting.metaType() == QMetaType::fromType<QString>()
+            ? std::optional(setting.toString())
+            : std::nullopt;
     else
         return false;
     return true;

@@ -161,10 +161,11 @@ void MainCommands::showAbout()
             break;
     }
     if (!about) {
-        QWidget* over = QApplication::activeWindow();
+        // It belongs to the main window: it opens over it and stays above it.
+        QWidget* over = qobject_cast<QWidget*>(parent());
         about = new AboutWindow(m_updater.currentVersion(), over);
         about->setAttribute(Qt::WA_DeleteOnClose);
-        if (over)
+        if (over && over->isVisible())
             WindowPlacement::centreOver(about, over);
         else
             WindowPlacement::keepOnScreen(about);

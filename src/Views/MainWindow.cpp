@@ -145,11 +145,11 @@ MainWindow::MainWindow(AppModel& model, UpdaterModel& updater, Environment envir
     showSidebarPlaceholder();
     buildSidebarWhenReady();
 
-    GlassEnvironment::bind(this,
-        environment.accessibility ? environment.accessibility : &SystemAccessibilityPreferences::shared(),
-        &m_defaults);
-    // The chosen theme, for this window and every other one.
-    new AppearanceBinding(m_defaults, this);
+    AccessibilityPreferences* desktop
+        = environment.accessibility ? environment.accessibility : &SystemAccessibilityPreferences::shared();
+    GlassEnvironment::bind(this, desktop, &m_defaults);
+    // The chosen theme, or the desktop's colour scheme, for this window and every other one.
+    new AppearanceBinding(m_defaults, desktop, this);
 
     // Where the window was last, on the screen it was on (Qt falls back to the
     // primary one), kept within what the screens show now.

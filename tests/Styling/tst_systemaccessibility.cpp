@@ -1,8 +1,17 @@
+#include "App/AppModel.h"
+#include "Services/UpdaterModel.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/SystemAccessibilityPreferences.h"
 #include "Support/UserDefaults.h"
+#include "TestSupport/FixedAccessibility.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/ScriptedHelperClient.h"
+#include "Views/AboutWindow.h"
 #include "Views/DisclosurePanel.h"
+#include "Views/MainCommands.h"
+#include "Views/MainWindow.h"
+#include "Views/Settings/SettingsWindow.h"
+#include "Views/Settings/SwitchButton.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -16,9 +25,12 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace mivo;
+
+Q_DECLARE_METATYPE(mivo::DesktopColorScheme)
 
 namespace {
 
@@ -78,6 +90,11 @@ private:
     }
 
     static QDBusConnection portalBus() { return QDBusConnection(QStringLiteral("portal")); }
+
+    static bool darkPalette(const QWidget* window)
+    {
+        return window->palette().color(QPalette::Window).lightness() < 128;
+    }
 
 private slots:
     void initTestCase()
@@ -240,6 +257,162 @@ private slots:
         QCOMPARE(changed.count(), 2);
         panel->setRevealed(true);
         QVERIFY(panel->isMoving());
+    }
+
+    // The colour scheme the desktop asks for, from the portal's own setting
+    // where there is one and from GNOME's otherwise.
+    void readsTheColourScheme_data()
+    {
+        QTest::addColumn<QVariantMap>("appearance");
+        QTest::addColumn<QVariantMap>("gnome");
+        QTest::addColumn<DesktopColorScheme>("scheme");
+
+        const auto portal = [](uint value) {
+            return QVariantMap { { QStringLiteral("color-scheme"), value } };
+        };
+        const auto gnome = [](const char* value) {
+            return QVariantMap { { QStringLiteral("color-scheme"), QString::fromLatin1(value) } };
+        };
+        QTest::newRow("nothing set") << QVariantMap() << QVariantMap() << DesktopColorScheme::noPreference;
+        QTest::newRow("portal: dark") << portal(1) << QVariantMap() << DesktopColorScheme::dark;
+        QTest::newRow("portal: light") << portal(2) << QVariantMap() << DesktopColorScheme::light;
+        QTest::newRow("portal: no preference")
+            << portal(0) << QVariantMap() << DesktopColorScheme::noPreference;
+        QTest::newRow("portal: unknown value")
+            << portal(7) << QVariantMap() << DesktopColorScheme::noPreference;
+        QTest::newRow("GNOME: prefer-dark")
+            << QVariantMap() << gnome("prefer-dark") << DesktopColorScheme::dark;
+        QTest::newRow("GNOME: prefer-light")
+            << QVariantMap() << gnome("prefer-light") << DesktopColorScheme::light;
+        QTest::newRow("GNOME: default")
+            << QVariantMap() << gnome("default") << DesktopColorScheme::noPreference;
+        QTest::newRow("the portal's own wins")
+            << portal(0) << gnome("prefer-dark") << DesktopColorScheme::noPreference;
+        QTest::newRow("GNOME's of the wrong type")
+            << QVariantMap() << QVariantMap { { QStringLiteral("color-scheme"), 1u } }
+            << DesktopColorScheme::noPreference;
+    }
+    void readsTheColourScheme()
+    {
+        QFETCH(QVariantMap, appearance);
+        QFETCH(QVariantMap, gnome);
+        QFETCH(DesktopColorScheme, scheme);
+        if (!appearance.isEmpty())
+            m_portal->settings[QStringLiteral("org.freedesktop.appearance")] = appearance;
+        if (!gnome.isEmpty())
+            m_portal->settings[QStringLiteral("org.gnome.desktop.interface")] = gnome;
+
+        SystemAccessibilityPreferences preferences(newConnection());
+        QSignalSpy schemeChanged(&preferences, &AccessibilityPreferences::colorSchemeChanged);
+        QSignalSpy changed(&preferences, &AccessibilityPreferences::changed);
+        QTRY_VERIFY(preferences.hasRead());
+        QCOMPARE(preferences.colorScheme(), scheme);
+        QCOMPARE(schemeChanged.count(), scheme == DesktopColorScheme::noPreference ? 0 : 1);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // The application as it runs, its Settings window open over the main
+    // window: a change on the desktop reaches both windows while they show,
+    // and so does the switch in General.
+    void everyOpenWindowFollowsTheDesktopLive()
+    {
+        const QString appearance = QStringLiteral("org.freedesktop.appearance");
+        SystemAccessibilityPreferences desktop(newConnection());
+        QTRY_VERIFY(desktop.hasRead());
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setAppAppearance(AppAppearance::system);
+        defaults.setReduceGlassEffects(false);
+        const auto restore = qScopeGuard([&] {
+            defaults.setAppAppearance(AppAppearance::system);
+            defaults.setReduceGlassEffects(false);
+        });
+
+        auto client = std::make_unique<test::ScriptedHelperClient>();
+        AppModel model(std::move(client));
+        model.defaults().setDidOnboard(true);
+        UpdaterModel updater(&model.sync());
+        MainWindow window(model, updater, MainWindow::Environment { &desktop, &defaults, [](AppModel&) {} });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.commands().settingsAction()->trigger();
+        auto* settings = window.findChild<SettingsWindow*>();
+        QVERIFY(settings && settings->isVisible());
+        QWidget* pane = settings->pane(0);
+        const QList<const QWidget*> windows { &window, settings, pane };
+        QVERIFY(!darkPalette(&window) && !darkPalette(settings));
+
+        // The colour scheme, with the theme "System".
+        m_portal->change(appearance, QStringLiteral("color-scheme"), 1u);
+        QTRY_VERIFY(darkPalette(&window));
+        QVERIFY(darkPalette(settings));
+        // A theme of the user's own wins, and "System" follows the desktop again.
+        defaults.setAppAppearance(AppAppearance::light);
+        QTRY_VERIFY(!darkPalette(&window) && !darkPalette(settings));
+        defaults.setAppAppearance(AppAppearance::system);
+        QTRY_VERIFY(darkPalette(&window) && darkPalette(settings));
+        m_portal->change(appearance, QStringLiteral("color-scheme"), 0u);
+        QTRY_VERIFY(!darkPalette(&window));
+        QVERIFY(!darkPalette(settings));
+
+        // Reduce motion and contrast reach each window.
+        for (const QWidget* each : windows)
+            QCOMPARE(GlassEnvironment::of(each), GlassResolver::fallback());
+        m_portal->change(appearance, QStringLiteral("reduced-motion"), 1u);
+        QTRY_VERIFY(GlassEnvironment::of(&window).reduceMotion);
+        for (const QWidget* each : windows)
+            QVERIFY(GlassEnvironment::of(each).reduceMotion);
+        m_portal->change(appearance, QStringLiteral("contrast"), 1u);
+        QTRY_VERIFY(GlassEnvironment::of(&window).increaseContrast);
+        for (const QWidget* each : windows)
+            QCOMPARE(GlassEnvironment::of(each).tier(false), GlassTier::opaque);
+        m_portal->change(appearance, QStringLiteral("contrast"), 0u);
+        m_portal->change(appearance, QStringLiteral("reduced-motion"), 0u);
+        QTRY_COMPARE(GlassEnvironment::of(&window), GlassResolver::fallback());
+
+        // "Reduce glass effects" in General: opaque everywhere at once, and back.
+        SwitchButton* reduceGlass = nullptr;
+        for (SwitchButton* each : pane->findChildren<SwitchButton*>()) {
+            if (each->accessibleName() == QStringLiteral("Reduce glass effects"))
+                reduceGlass = each;
+        }
+        QVERIFY(reduceGlass);
+        QTest::mouseClick(reduceGlass, Qt::LeftButton);
+        QVERIFY(defaults.reduceGlassEffects());
+        for (const QWidget* each : windows)
+            QCOMPARE(GlassEnvironment::of(each).tier(false), GlassTier::opaque);
+        QTest::mouseClick(reduceGlass, Qt::LeftButton);
+        for (const QWidget* each : windows)
+            QCOMPARE(GlassEnvironment::of(each).tier(false), GlassTier::translucent);
+    }
+
+    // Settings and About belong to the main window: the window system keeps
+    // them above it, and asking for Settings again shows the same window.
+    void settingsAndAboutBelongToTheMainWindow()
+    {
+        auto client = std::make_unique<test::ScriptedHelperClient>();
+        AppModel model(std::move(client));
+        model.defaults().setDidOnboard(true);
+        UpdaterModel updater(&model.sync());
+        test::FixedAccessibility desktop;
+        MainWindow window(model, updater, MainWindow::Environment { &desktop, nullptr, [](AppModel&) {} });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        window.commands().settingsAction()->trigger();
+        auto* settings = window.findChild<SettingsWindow*>();
+        QVERIFY(settings && settings->isWindow() && settings->isVisible());
+        QCOMPARE(settings->windowHandle()->transientParent(), window.windowHandle());
+        window.activateWindow();
+        window.commands().settingsAction()->trigger();
+        QCOMPARE(window.findChildren<SettingsWindow*>().size(), 1);
+        QVERIFY(settings->isVisible());
+
+        window.commands().aboutAction()->trigger();
+        auto* about = window.findChild<AboutWindow*>();
+        QVERIFY(about && about->isWindow() && about->isVisible());
+        QCOMPARE(about->windowHandle()->transientParent(), window.windowHandle());
+        about->close();
+        settings->close();
     }
 
     // Without a portal on the bus, or without a bus, every setting stays off,

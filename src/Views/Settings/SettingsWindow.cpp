@@ -181,11 +181,11 @@ QAbstractButton* SettingsWindow::tabButton(int index) const
     return m_tabs->button(index);
 }
 
-SettingsWindow* SettingsWindow::present(AppModel& model, UpdaterModel& updater, const QWidget* over)
+SettingsWindow* SettingsWindow::present(AppModel& model, UpdaterModel& updater, QWidget* over)
 {
     static QPointer<SettingsWindow> open;
     if (!open) {
-        open = new SettingsWindow(model, updater);
+        open = new SettingsWindow(model, updater, over);
         open->setAttribute(Qt::WA_DeleteOnClose);
         WindowPlacement::centreOver(open, over);
     }
