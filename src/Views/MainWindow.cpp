@@ -352,6 +352,11 @@ void MainWindow::hideEvent(QHideEvent* event)
 void MainWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    fitOnceFramed();
+}
+
+void MainWindow::fitOnceFramed()
+{
     if (m_fitOnceFramed && !WindowPlacement::frameMargins(this).isNull()) {
         m_fitOnceFramed = false;
         WindowPlacement::keepOnScreen(this);
@@ -367,9 +372,13 @@ void MainWindow::showEvent(QShowEvent* event)
     // Now that the window has its frame, where the platform knows it: the
     // first launch's size, or where the window was last, within the screen.
     // A window manager that frames the window only once it shows gets it fitted
-    // again once the frame is known.
+    // again once the frame is known: X11's when it moves the window into its
+    // frame, a Wayland client's own decoration as soon as the window shows
+    // (which moves nothing).
     WindowPlacement::keepOnScreen(this);
     m_fitOnceFramed = WindowPlacement::frameMargins(this).isNull();
+    if (m_fitOnceFramed)
+        QMetaObject::invokeMethod(this, &MainWindow::fitOnceFramed, Qt::QueuedConnection);
     m_start(m_model);
     // Only now: a wizard asked for during the start waits for its configuration read.
     m_setupSheet->startIfFirstLaunch();

@@ -102,6 +102,9 @@ private:
     int detailMinimumBesideInspector() const;
     void focusInspector();
     void inspectorPaneMoved();
+    // Fits the window to its screen again once its frame is known, the first
+    // time it is shown.
+    void fitOnceFramed();
     void placeTopBanner();
     static void replaceIn(QVBoxLayout* layout, QPointer<QWidget>& slot, QWidget* view);
 
