@@ -115,18 +115,18 @@ BENCHMARK(BM_StandInFloodThroughTheLink)->Unit(benchmark::kMillisecond)->UseReal
 
 // Runs the event loop without pause (a loop that sleeps until woken measures
 // mostly how late the thread wakes) until `done`, or a minute has passed.
-template <class Done> bool spinUntil(Done done)
+template <class Done> bool spinUntil(Done done, qint64 waitMs = 60000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 60000)
+    while (!done() && clock.elapsed() < waitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
 // Starts the client, reads its stream until the flood has passed, and notes
 // the main thread's longest stall meanwhile and how long it all took.
-void measureStall(benchmark::State& state, HelperClient& client, long expectedEvents)
+void measureStall(benchmark::State& state, HelperClient& client, long expectedEvents, qint64 waitMs = 60000)
 {
     StallProbe probe;
     probe.start();
@@ -136,8 +136,8 @@ void measureStall(benchmark::State& state, HelperClient& client, long expectedEv
     QCoro::connect(client.start(), &client, [&started] { started = true; });
     std::optional<long> received;
     QCoro::connect(drainFlood(client.events()), &client, [&received](long count) { received = count; });
-    if (!spinUntil([&] { return started && received; }))
-        state.SkipWithError("the flood did not pass within a minute");
+    if (!spinUntil([&] { return started && received; }, waitMs))
+        state.SkipWithError("the flood did not pass in time");
     probe.stop();
     if (received && expectedEvents >= 0 && *received != expectedEvents)
         state.SkipWithError("events went missing");
@@ -242,7 +242,8 @@ void BM_StallUnderShortLinesNotUnderstood(benchmark::State& state)
     for (auto _ : state) {
         HelperClient client(std::make_unique<HelperProcess>(
             QStringLiteral("/bin/sh"), QStringList { QStringLiteral("-c"), script }));
-        measureStall(state, client, 0);
+        // Before the log was bounded, this took the better part of a minute.
+        measureStall(state, client, 0, 300000);
     }
     state.counters["log_KiB"] = double(LogSize::bytes() - logBefore) / 1024.0;
     state.counters["rss_before_MiB"] = before / (1024.0 * 1024.0);
