@@ -124,9 +124,26 @@ void MainToolbar::refresh()
     m_review->setLabel(
         QStringLiteral("exclamationmark.triangle.fill"), m_state.reviewTitle, ThemeColor::orange());
     m_reviewItem->setVisible(m_state.showsReview);
-    m_syncItem->setVisible(!m_state.showsCancel);
+    // Sync and Cancel Sync take turns in one place: the keyboard's focus on the
+    // one leaving goes to the one coming, not on along the window's Tab chain.
+    ToolbarButton* leaving = m_state.showsCancel ? m_sync : m_cancel;
+    ToolbarButton* coming = m_state.showsCancel ? m_cancel : m_sync;
+    // The bar shows and hides its items as it lays them out, so the one
+    // coming takes the focus once it shows.
+    if (leaving->hasFocus() || leaving == m_focusComing)
+        m_focusComing = coming;
     m_sync->setEnabled(m_state.syncEnabled);
-    m_cancelItem->setVisible(m_state.showsCancel);
+    (m_state.showsCancel ? m_cancelItem : m_syncItem)->setVisible(true);
+    (m_state.showsCancel ? m_syncItem : m_cancelItem)->setVisible(false);
+    if (m_focusComing == coming && coming->isVisible())
+        takeFocus();
+}
+
+void MainToolbar::takeFocus()
+{
+    QWidget* coming = std::exchange(m_focusComing, nullptr);
+    if (coming && coming->isEnabled() && coming->isVisible())
+        coming->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
@@ -134,6 +151,10 @@ bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_sync && watched != m_cancel)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Show:
+        if (watched == m_focusComing)
+            takeFocus();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         m_refusedPress = false;
