@@ -19,6 +19,11 @@ namespace mivo {
 
 namespace {
 
+// The warning triangle's drawing takes 19 of its box's 24 units in height,
+// the stop square's and the shields' about 14 at the bar's sizes: drawn at
+// this share, the review item's symbol stands as tall as theirs.
+constexpr qreal kReviewSymbolScale = 14.0 / 19.0;
+
 QString withShortcut(const QString& help, const QAction* action)
 {
     const QString shortcut = MainCommands::shortcutText(action);
@@ -121,8 +126,8 @@ void MainToolbar::refresh()
     }
     m_vpnSlot->setVisible(m_state.showsVPN);
 
-    m_review->setLabel(
-        QStringLiteral("exclamationmark.triangle.fill"), m_state.reviewTitle, ThemeColor::orange());
+    m_review->setLabel(QStringLiteral("exclamationmark.triangle.fill"), m_state.reviewTitle,
+        ThemeColor::orange(), kReviewSymbolScale);
     m_reviewItem->setVisible(m_state.showsReview);
     // Sync and Cancel Sync take turns in one place: the keyboard's focus on the
     // one leaving goes to the one coming, not on along the window's Tab chain.
