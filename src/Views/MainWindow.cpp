@@ -332,6 +332,19 @@ void MainWindow::inspectorPaneMoved()
         m_model.setInspectorPresented(false);
 }
 
+void MainWindow::present(const QString& activationToken)
+{
+    // Wayland's compositor lets a window take the focus with the token the
+    // launch was given; Qt reads it from the environment as it activates.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName() == QStringLiteral("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);

@@ -67,6 +67,12 @@ public:
     // Along the bottom edge of the window's content; takes room only while visible.
     void setBottomBanner(QWidget* banner);
 
+    // What a click on the application's launcher brings while it runs: this
+    // window, shown again when it was closed, out of its minimised state,
+    // raised and active. `activationToken` is the desktop's leave to take the
+    // focus, empty when none came with the request.
+    void present(const QString& activationToken = QString());
+
     QToolBar* mainToolBar() const { return m_toolBar; }
     MainCommands& commands() const { return *m_commands; }
     AppModel& model() const { return m_model; }
