@@ -26,7 +26,11 @@ int main(int argc, char** argv)
 {
     mivo::shareAllocatorHeap();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("mivo"));
+    // The X11 class of every window is the application's name when the first
+    // window is made: until the main window exists, the name is the
+    // application id, which the desktop entry names; then it is "mivo", the
+    // name users and screen readers see.
+    QApplication::setApplicationName(QString::fromUtf8(build::kAppId));
     // The desktop entry's name: the Wayland app id and the X11 desktop file
     // the windows report, so the desktop shows them under mivo's name and icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(build::kAppId));
@@ -51,10 +55,6 @@ int main(int argc, char** argv)
     AppModel model;
     UpdaterModel updater(&model.sync());
     MainWindow window(model, updater);
-    // The X11 class of every window is the application's name at the moment the
-    // first window is made: for that moment it is the application id, which the
-    // desktop entry names; the name users and screen readers see stays "mivo".
-    QApplication::setApplicationName(QString::fromUtf8(build::kAppId));
     window.winId();
     QApplication::setApplicationName(QStringLiteral("mivo"));
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::present);
