@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <functional>
@@ -101,6 +102,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fits the window into its screen again when the window manager's frame
+    // differs from the one it was last fitted with.
+    void fitToFrame();
     void buildSidebarWhenReady();
     // Before the sidebar exists: waiting for the helper, or that it is unavailable.
     void showSidebarPlaceholder();
@@ -135,7 +139,7 @@ private:
     int m_sidebarBeforeInspector = 0;
     SetupSheet* m_setupSheet = nullptr;
     UserDefaults& m_defaults;
-    bool m_fitOnceFramed = false; // shown before the window manager framed it
+    QMargins m_fittedFrame; // the frame the window was last fitted with
 };
 
 } // namespace mivo
