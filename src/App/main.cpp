@@ -1,5 +1,6 @@
 #include "App/AppModel.h"
 #include "App/Translations.h"
+#include "Base/Log.h"
 #include "Base/WorkerThread.h"
 #include "BuildConfig.h"
 #include "Services/SingleInstance.h"
@@ -25,6 +26,7 @@ using namespace mivo;
 int main(int argc, char** argv)
 {
     mivo::shareAllocatorHeap();
+    installLogEscaping();
     QApplication app(argc, argv);
     // The X11 class of every window is the application's name when the first
     // window is made: until the main window exists, the name is the
