@@ -622,7 +622,8 @@ QCoro::Task<SettingsStore::WriteOutcome> AppModel::handOverToken(
     AccountService service, QString token, std::optional<QString> clientId)
 {
     if (!m_settings)
-        co_return SettingsStore::WriteOutcome { SettingsStore::Outcome::refused, HelperError::helperUnavailable() };
+        co_return SettingsStore::WriteOutcome { SettingsStore::Outcome::refused,
+            HelperError::helperUnavailable() };
     QCoro::Task<SettingsStore::WriteOutcome> stored
         = m_settings->storeAccountToken(service, std::move(token), std::move(clientId));
     co_return co_await std::move(stored);
@@ -641,7 +642,8 @@ QCoro::Task<void> AppModel::storeAccountToken(
 QCoro::Task<SettingsStore::WriteOutcome> AppModel::disconnectAccount(AccountService service)
 {
     if (!m_settings)
-        co_return SettingsStore::WriteOutcome { SettingsStore::Outcome::refused, HelperError::helperUnavailable() };
+        co_return SettingsStore::WriteOutcome { SettingsStore::Outcome::refused,
+            HelperError::helperUnavailable() };
     QCoro::Task<SettingsStore::WriteOutcome> removed = m_settings->disconnectAccount(service);
     co_return co_await std::move(removed);
 }

@@ -363,7 +363,10 @@ QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::applyChange(ConfigPatch 
         }
     }
     if (!self)
-        co_return WriteOutcome { lost ? Outcome::unconfirmed : failure ? Outcome::refused : Outcome::saved, lost };
+        co_return WriteOutcome { lost ? Outcome::unconfirmed
+                : failure             ? Outcome::refused
+                                      : Outcome::saved,
+            lost };
     m_pending.removeIf([id](const PendingChange& pending) { return pending.id == id; });
     if (lost) {
         // Perhaps taken: it stays shown until a read tells.
@@ -416,10 +419,11 @@ QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::changeAccount(
         co_return WriteOutcome {};
     }
     if (!self)
-        co_return WriteOutcome { outcomeUnknown(*failure) ? Outcome::unconfirmed : Outcome::refused, failure };
+        co_return WriteOutcome { outcomeUnknown(*failure) ? Outcome::unconfirmed : Outcome::refused,
+            failure };
     if (outcomeUnknown(*failure)) {
-        QCoro::Task<Outcome> told
-            = readBack(UncertainChange { id, sentAt, {}, *failure, {}, std::move(taken), false }, failure->kind());
+        QCoro::Task<Outcome> told = readBack(
+            UncertainChange { id, sentAt, {}, *failure, {}, std::move(taken), false }, failure->kind());
         const Outcome outcome = co_await std::move(told);
         co_return WriteOutcome { outcome, outcome == Outcome::saved ? std::nullopt : failure };
     }
@@ -431,7 +435,8 @@ QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::storeAccountToken(
     AccountService service, QString token, std::optional<QString> clientId)
 {
     return changeAccount(Request::storeAccountToken(service, std::move(token), std::move(clientId)),
-        StoreRequests::kTimeout, [service](const SafeConfig& config) { return holdsAccount(config, service); });
+        StoreRequests::kTimeout,
+        [service](const SafeConfig& config) { return holdsAccount(config, service); });
 }
 
 QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::disconnectAccount(AccountService service)

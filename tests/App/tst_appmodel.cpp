@@ -900,7 +900,8 @@ private slots:
         QVERIFY(!spotify.failed());
 
         test::TaskProbe<void> store(f.model->storeAccountToken(AccountService::soundcloud, "token"));
-        test::TaskProbe<SettingsStore::WriteOutcome> disconnect(f.model->disconnectAccount(AccountService::spotify));
+        test::TaskProbe<SettingsStore::WriteOutcome> disconnect(
+            f.model->disconnectAccount(AccountService::spotify));
         test::TaskProbe<JSONValue> params(f.model->requestSpotifyAuthParams<JSONValue>());
         QTRY_VERIFY(store.isDone() && disconnect.isDone() && params.isDone());
         QCOMPARE(store.error<HelperError>(), HelperError::helperUnavailable());
@@ -1204,7 +1205,8 @@ private slots:
                 ? f.model->disconnectAccount(AccountService::soundcloud)
                 : f.model->handOverToken(AccountService::soundcloud, " tok ", std::nullopt));
         QTRY_VERIFY(done.isDone());
-        QCOMPARE(done.value().outcome, fails ? SettingsStore::Outcome::refused : SettingsStore::Outcome::saved);
+        QCOMPARE(
+            done.value().outcome, fails ? SettingsStore::Outcome::refused : SettingsStore::Outcome::saved);
         QCOMPARE(done.value().error.has_value(), fails);
         QCOMPARE(f.sentMethods(), sent);
         const Request expected = disconnect ? Request::disconnectAccount(AccountService::soundcloud)

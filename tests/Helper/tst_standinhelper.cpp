@@ -451,9 +451,10 @@ private slots:
             << R"({"service":"proxy"})"
             << R"({"proxy":{"enabled":false,"configured":false}})" << QStringList {};
         // The rejected value is the one the user now sets: it is written over.
-        QTest::newRow("the rejected setting itself") << unknownAndRejected << "setConfig"
-                                                     << R"({"patch":{"ui":{"theme":"light"}}})"
-                                                     << R"({"ui":{"theme":"light"}})" << QStringList { "ui.theme" };
+        QTest::newRow("the rejected setting itself")
+            << unknownAndRejected << "setConfig"
+            << R"({"patch":{"ui":{"theme":"light"}}})"
+            << R"({"ui":{"theme":"light"}})" << QStringList { "ui.theme" };
         QTest::newRow("the rejected setting, to its default")
             << unknownAndRejected << "setConfig"
             << R"({"patch":{"ui":{"theme":"dark"}}})"

@@ -13,8 +13,8 @@
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/ProxySettings.h"
 #include "Views/Settings/QualitySettings.h"
-#include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SettingsPane.h"
+#include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourceRowDelegate.h"
 #include "Views/Settings/SourcesSettings.h"
@@ -454,15 +454,16 @@ private slots:
         if (kill) {
             static_cast<HelperClient*>(s.session.model->client())->process().kill();
         } else {
-            const auto timeout = spotify && connects ? AppModel::kConnectSpotifyTimeout
-                                                     : std::chrono::duration_cast<std::chrono::seconds>(
-                                                         HelperClienting::kDefaultTimeout);
+            const auto timeout = spotify && connects
+                ? AppModel::kConnectSpotifyTimeout
+                : std::chrono::duration_cast<std::chrono::seconds>(HelperClienting::kDefaultTimeout);
             clock.advance(timeout + std::chrono::seconds(1));
         }
 
         if (spotify) {
             QPushButton* button = spotifyButton(pane);
-            QTRY_COMPARE_WITH_TIMEOUT(button->text(), connects ? QStringLiteral("Disconnect") : QStringLiteral("Connect"), 40000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                button->text(), connects ? QStringLiteral("Disconnect") : QStringLiteral("Connect"), 40000);
             QCOMPARE(settings->spotifyConnected(), connects);
             QVERIFY(!s.session.model->isSigningIn(AccountService::spotify));
             QCOMPARE(s.session.model->sync().banner(), std::nullopt);
@@ -491,7 +492,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settings->config(), 20000);
         auto* pane = s.pane<SourcesSettings>(Session::sources);
         clickSource(pane, SourceId::youtube);
-        QTRY_VERIFY_WITH_TIMEOUT(storedConfig(s)["sources"].dump().find("youtube") != std::string::npos, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            storedConfig(s)["sources"].dump().find("youtube") != std::string::npos, 20000);
 
         test::ScopedEnvironment relaunches { { "MIVO_STANDIN_CRASH_AT_START", "signal:9" } };
         static_cast<HelperClient*>(s.session.model->client())->process().kill();

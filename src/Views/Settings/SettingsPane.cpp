@@ -267,7 +267,7 @@ void SettingsPane::showOutcome(const SettingsStore::WriteOutcome& outcome)
         // What the store keeps is the newest failure's; the write's own comes first.
         const SettingsStore* settings = m_model.settings();
         showOutcome(false,
-            outcome.error ? std::optional(outcome.error->userText())
+            outcome.error  ? std::optional(outcome.error->userText())
                 : settings ? settings->lastError()
                            : std::nullopt);
         break;
