@@ -625,7 +625,7 @@ QCoro::Task<SettingsStore::WriteOutcome> AppModel::handOverToken(
         co_return SettingsStore::WriteOutcome { SettingsStore::Outcome::refused,
             HelperError::helperUnavailable() };
     QCoro::Task<SettingsStore::WriteOutcome> stored
-        = m_settings->storeAccountToken(service, std::move(token), std::move(clientId));
+        = m_settings->storeAccountToken(service, std::move(token), std::move(clientId), /*readAfter=*/false);
     co_return co_await std::move(stored);
 }
 

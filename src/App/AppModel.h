@@ -199,10 +199,9 @@ public:
     bool isSigningIn(AccountService service) const { return m_signingIn.contains(service); }
     // The helper's Spotify sign-in parameters, decoded as T. Throws HelperError.
     template <class T> QCoro::Task<T> requestSpotifyAuthParams();
-    // Hands an account token to the helper, then reads the configuration again;
-    // a hand-over whose answer was lost is settled by a later read (see
-    // SettingsStore::changeAccount). Never throws; without a helper link it is
-    // refused as "not available".
+    // Hands an account token to the helper; one whose answer was lost is
+    // settled by a read of the configuration (see SettingsStore::changeAccount).
+    // Never throws; without a helper link it is refused as "not available".
     QCoro::Task<SettingsStore::WriteOutcome> handOverToken(
         AccountService service, QString token, std::optional<QString> clientId = std::nullopt);
     // handOverToken(); throws the error of a hand-over that was not saved.

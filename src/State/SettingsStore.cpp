@@ -40,6 +40,13 @@ QStringList fieldNames(const ConfigPatch& change)
     return names;
 }
 
+// What a change of unknown outcome is about, for the log: its fields, or the
+// account for an account request.
+QString lostChangeSubject(const ConfigPatch& change, bool account)
+{
+    return account ? QStringLiteral("an account") : fieldNames(change).join(QStringLiteral(", "));
+}
+
 // A write that failed so may have been taken: it reached the helper, or may
 // have, and its answer was lost.
 bool outcomeUnknown(const HelperError& error)
@@ -167,11 +174,10 @@ void SettingsStore::settle(qsizetype index, bool held)
     UncertainChange change = m_uncertain.takeAt(index);
     if (held) {
         qCInfo(lcApp, "a settings change whose answer was lost is held by the helper: %s",
-            qUtf8Printable(fieldNames(change.patch).join(QStringLiteral(", "))));
+            qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
     } else {
         qCWarning(lcApp, "a settings change whose answer was lost was not saved (%s): %s",
-            qUtf8Printable(change.reason.userText()),
-            change.taken ? "account" : qUtf8Printable(fieldNames(change.patch).join(QStringLiteral(", "))));
+            qUtf8Printable(change.reason.userText()), qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
         recordFailure(change.reason.userText());
     }
     change.outcome.resolve(held ? Outcome::saved : Outcome::refused);
@@ -182,8 +188,7 @@ void SettingsStore::strand(UncertainChange& change)
 {
     change.stranded = true;
     qCWarning(lcApp, "a settings change whose answer was lost is not confirmed (%s): %s",
-        qUtf8Printable(change.reason.userText()),
-        change.taken ? "account" : qUtf8Printable(fieldNames(change.patch).join(QStringLiteral(", "))));
+        qUtf8Printable(change.reason.userText()), qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
     change.outcome.resolve(Outcome::unconfirmed);
 }
 
@@ -398,8 +403,8 @@ QCoro::Task<bool> SettingsStore::setProxyEnabled(bool enabled)
     return apply(std::move(patch));
 }
 
-QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::changeAccount(
-    Request request, std::chrono::milliseconds timeout, std::function<bool(const SafeConfig&)> taken)
+QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::changeAccount(Request request,
+    std::chrono::milliseconds timeout, std::function<bool(const SafeConfig&)> taken, bool readAfter)
 {
     const QPointer<SettingsStore> self(this);
     const quint64 id = ++m_nextChange;
@@ -414,7 +419,7 @@ QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::changeAccount(
         failure = HelperError::engineError(QStringLiteral("internal"), StoreRequests::errorText(error));
     }
     if (!failure) {
-        if (self)
+        if (self && readAfter)
             co_await self->refresh();
         co_return WriteOutcome {};
     }
@@ -432,11 +437,11 @@ QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::changeAccount(
 }
 
 QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::storeAccountToken(
-    AccountService service, QString token, std::optional<QString> clientId)
+    AccountService service, QString token, std::optional<QString> clientId, bool readAfter)
 {
     return changeAccount(Request::storeAccountToken(service, std::move(token), std::move(clientId)),
         StoreRequests::kTimeout,
-        [service](const SafeConfig& config) { return holdsAccount(config, service); });
+        [service](const SafeConfig& config) { return holdsAccount(config, service); }, readAfter);
 }
 
 QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::disconnectAccount(AccountService service)

@@ -118,14 +118,16 @@ public:
     // applyChange(), true when saved.
     QCoro::Task<bool> apply(ConfigPatch patch);
     QCoro::Task<bool> setProxyEnabled(bool enabled);
-    // Sends an account request, then reads the configuration again. `taken`
-    // tells from a configuration whether the request was taken, for when its
-    // answer is lost. A refusal is also kept in `lastError`.
-    QCoro::Task<WriteOutcome> changeAccount(
-        Request request, std::chrono::milliseconds timeout, std::function<bool(const SafeConfig&)> taken);
+    // Sends an account request and, once the helper took it (and unless
+    // `readAfter` is false), reads the configuration again. `taken` tells from
+    // a configuration whether the request was taken, for when its answer is
+    // lost: a read then follows whatever `readAfter` says. A refusal is also
+    // kept in `lastError`.
+    QCoro::Task<WriteOutcome> changeAccount(Request request, std::chrono::milliseconds timeout,
+        std::function<bool(const SafeConfig&)> taken, bool readAfter = true);
     // Hands an account token to the helper, or removes the account.
-    QCoro::Task<WriteOutcome> storeAccountToken(
-        AccountService service, QString token, std::optional<QString> clientId = std::nullopt);
+    QCoro::Task<WriteOutcome> storeAccountToken(AccountService service, QString token,
+        std::optional<QString> clientId = std::nullopt, bool readAfter = true);
     QCoro::Task<WriteOutcome> disconnectAccount(AccountService service);
     // Whether `config` shows an account of `service` stored.
     static bool holdsAccount(const SafeConfig& config, AccountService service);

@@ -1171,9 +1171,8 @@ private slots:
         QTest::addColumn<Outcome>("reply");
         QTest::addColumn<QList<Method>>("sent");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("token stored, then the settings read")
-            << false << Outcome::absent() << QList<Method> { Method::storeAccountToken, Method::getConfig }
-            << false;
+        QTest::newRow("token stored")
+            << false << Outcome::absent() << QList<Method> { Method::storeAccountToken } << false;
         QTest::newRow("token refused") << false << Outcome::engineError("invalid_params", "Bad token.")
                                        << QList<Method> { Method::storeAccountToken } << true;
         QTest::newRow("account removed, then the settings read")
