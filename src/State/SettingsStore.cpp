@@ -177,7 +177,8 @@ void SettingsStore::settle(qsizetype index, bool held)
             qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
     } else {
         qCWarning(lcApp, "a settings change whose answer was lost was not saved (%s): %s",
-            qUtf8Printable(change.reason.userText()), qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
+            qUtf8Printable(change.reason.userText()),
+            qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
         recordFailure(change.reason.userText());
     }
     change.outcome.resolve(held ? Outcome::saved : Outcome::refused);
@@ -188,7 +189,8 @@ void SettingsStore::strand(UncertainChange& change)
 {
     change.stranded = true;
     qCWarning(lcApp, "a settings change whose answer was lost is not confirmed (%s): %s",
-        qUtf8Printable(change.reason.userText()), qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
+        qUtf8Printable(change.reason.userText()),
+        qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
     change.outcome.resolve(Outcome::unconfirmed);
 }
 
@@ -439,8 +441,8 @@ QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::changeAccount(Request re
 QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::storeAccountToken(
     AccountService service, QString token, std::optional<QString> clientId, bool readAfter)
 {
-    return changeAccount(Request::storeAccountToken(service, std::move(token), std::move(clientId)),
-        StoreRequests::kTimeout,
+    return changeAccount(
+        Request::storeAccountToken(service, std::move(token), std::move(clientId)), StoreRequests::kTimeout,
         [service](const SafeConfig& config) { return holdsAccount(config, service); }, readAfter);
 }
 
