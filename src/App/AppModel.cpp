@@ -19,6 +19,22 @@ namespace mivo {
 
 namespace {
 
+// The consent of a system without a Music app: nothing to ask, nothing decided.
+class NoAutomationConsent final : public AutomationConsent {
+public:
+    Status status() const override { return Status::undetermined; }
+    bool isAvailable() const override { return false; }
+    void openAutomationSettings() const override { }
+    void recheck() override { }
+    QCoro::Task<Status> requestAccess() override { co_return Status::undetermined; }
+};
+
+AutomationConsent& noAutomationConsent()
+{
+    static NoAutomationConsent consent;
+    return consent;
+}
+
 // The engine error code of an expired Spotify sign-in.
 const QString kSpotifyAuthExpired = QStringLiteral("spotify_auth_expired");
 
@@ -35,7 +51,7 @@ AppModel::AppModel(Options options, QObject* parent)
     , m_sync(new SyncStore(this))
     , m_cliTool(new CLIToolStore(m_options.cliTool, this))
     , m_automationPermission(m_options.automationPermission ? *m_options.automationPermission
-                                                            : AutomationPermissionMonitor::shared())
+                                                            : noAutomationConsent())
 {
     // A run that died has nothing left to review.
     connect(m_sync, &SyncStore::runStopped, this, [this] {
@@ -642,10 +658,10 @@ QCoro::Task<void> AppModel::disconnectAccount(AccountService service)
 QCoro::Task<void> AppModel::requestMusicAppAccess()
 {
     const QPointer<AppModel> self(this);
-    QCoro::Task<AutomationPermissionMonitor::Status> asked = m_automationPermission.requestAccess();
+    QCoro::Task<AutomationConsent::Status> asked = m_automationPermission.requestAccess();
     co_await std::move(asked);
     // Read again rather than taken from the answer: the monitor holds what counts now.
-    if (!self || self->m_automationPermission.status() != AutomationPermissionMonitor::Status::authorized
+    if (!self || self->m_automationPermission.status() != AutomationConsent::Status::authorized
         || !self->m_library)
         co_return;
     QCoro::Task<void> listed = self->m_library->refresh(PlaylistSourceId::apple);

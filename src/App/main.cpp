@@ -1,6 +1,8 @@
 #include "App/AppModel.h"
 #include "App/Translations.h"
 #include "Base/WorkerThread.h"
+#include "Services/AutomationPermissionMonitor.h"
+#include "Services/CLIInstaller.h"
 #include "Services/UpdaterModel.h"
 #include "Styling/AppStyle.h"
 #include "Views/MainWindow.h"
@@ -11,7 +13,8 @@
 using namespace mivo;
 
 // One application model and one updater for the life of the process, and the
-// main window over them. The window starts the model the first time it shows;
+// main window over them; the model gets the platform's command-line installer
+// and automation consent. The window starts the model the first time it shows;
 // closing the last window quits. On the way out, with the window already gone,
 // the helper gets its end of input and a few seconds to end by itself before it
 // is terminated.
@@ -25,7 +28,11 @@ int main(int argc, char** argv)
     ViewAccessibility::install();
     QApplication::setQuitOnLastWindowClosed(true);
 
-    AppModel model;
+    // The model reaches the platform's services through what it is given here.
+    AppModel::Options options;
+    options.cliTool.readVersion = [](const QString& path) { return CLIInstaller::shared().versionOf(path); };
+    options.automationPermission = &AutomationPermissionMonitor::shared();
+    AppModel model(std::move(options));
     UpdaterModel updater(&model.sync());
     MainWindow window(model, updater);
     window.show();
