@@ -275,12 +275,6 @@ void AppModel::route(const ServerEvent& event)
                        if (e.code == kSpotifyAuthExpired)
                            refreshSettings();
                    },
-                   [this](const ServerEvent::SyncStarted&) {
-                       // The start whose request failed began a run after all.
-                       if (const std::optional<SyncBanner> banner
-                           = std::exchange(m_startFailureBanner, std::nullopt))
-                           m_sync->withdrawBanner(*banner);
-                   },
                    [](const auto&) {},
                },
         event.value);
@@ -341,7 +335,6 @@ void AppModel::startSync()
     if (!m_startPending || m_sync->phase() != SyncPhase::preparing)
         m_phaseBeforeStart = m_sync->phase();
     m_startPending = true;
-    m_startFailureBanner.reset();
     m_sync->markPreparing();
     runStart(++m_startGeneration);
 }
@@ -374,8 +367,7 @@ QCoro::Task<void> AppModel::runStart(quint64 attempt)
     const auto outcome = failure ? SyncStore::StartOutcome::failed : SyncStore::StartOutcome::declined;
     if (failure) {
         // Withdrawn again when the helper still starts the run (a late start event).
-        m_startFailureBanner = SyncBanner { SyncBanner::Kind::error, *failure, std::nullopt };
-        m_sync->setBanner(m_startFailureBanner);
+        m_sync->showStartFailure(*failure);
     } else {
         m_sync->setBanner(SyncBanner {
             SyncBanner::Kind::info, QStringLiteral("Select one or more playlists first."), std::nullopt });
