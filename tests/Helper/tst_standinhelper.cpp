@@ -1,4 +1,5 @@
 #include "BuildConfig.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 
 #include <QDir>
@@ -1177,5 +1178,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandInHelper)
+MIVO_TEST_GUILESS(TestStandInHelper)
 #include "tst_standinhelper.moc"

@@ -1,4 +1,5 @@
 #include "State/SyncStore.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/HelperEvent.h"
 #include "Transport/HelperEventStream.h"
 #include "Transport/ServerEvent.h"
@@ -928,5 +929,5 @@ void TestSyncStore::noticeOutlivesPassingBanners()
     QCOMPARE(seen, shown);
 }
 
-QTEST_GUILESS_MAIN(TestSyncStore)
+MIVO_TEST_GUILESS(TestSyncStore)
 #include "tst_syncstore.moc"

@@ -4,6 +4,7 @@
 #include "Support/SubscriptionAddress.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/ToolFolders.h"
 #include "Views/Settings/AccountsSettings.h"
 #include "Views/Settings/CLIToolSettings.h"
@@ -348,5 +349,5 @@ void SettingsWindowTest::escapeOnAnOpenPopupClosesOnlyThePopup()
     QTRY_VERIFY(!s.window->isVisible());
 }
 
-QTEST_MAIN(SettingsWindowTest)
+MIVO_TEST_WIDGETS(SettingsWindowTest)
 #include "tst_settingswindow.moc"

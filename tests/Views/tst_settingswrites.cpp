@@ -3,6 +3,7 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WheelNotch.h"
 #include "Transport/HelperClient.h"
 #include "Transport/ResultRecords.h"
@@ -570,5 +571,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsWrites)
+MIVO_TEST_WIDGETS(TestSettingsWrites)
 #include "tst_settingswrites.moc"

@@ -6,6 +6,7 @@
 #include "Support/SampleData.h"
 #include "TestSupport/OnboardingHarness.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Onboarding/FinishScreen.h"
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SourceWarningWindow.h"
@@ -549,5 +550,5 @@ void SetupScaffoldTest::scrollBarTrackIsThePage()
     QApplication::setPalette(PreviewPalettes::light());
 }
 
-QTEST_MAIN(SetupScaffoldTest)
+MIVO_TEST_WIDGETS(SetupScaffoldTest)
 #include "tst_setupscaffold.moc"
