@@ -13,12 +13,15 @@ std::filesystem::path toolLinkPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// Whether `path` names a `mivo` in a Contents/Helpers folder.
+// Whether `path` names a `mivo` in a Contents/Helpers folder, or in the
+// libexec/mivo folder of an installed tree.
 bool isHelperPlace(const std::filesystem::path& path)
 {
     const std::filesystem::path folder = path.parent_path();
-    return path.filename() == "mivo" && folder.filename() == "Helpers"
-        && folder.parent_path().filename() == "Contents";
+    if (path.filename() != "mivo")
+        return false;
+    return (folder.filename() == "Helpers" && folder.parent_path().filename() == "Contents")
+        || (folder.filename() == "mivo" && folder.parent_path().filename() == "libexec");
 }
 
 } // namespace
