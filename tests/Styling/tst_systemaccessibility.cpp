@@ -6,6 +6,7 @@
 #include "TestSupport/FixedAccessibility.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Views/AboutWindow.h"
 #include "Views/DisclosurePanel.h"
 #include "Views/MainCommands.h"
@@ -441,5 +442,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSystemAccessibility)
+MIVO_TEST_WIDGETS(TestSystemAccessibility)
 #include "tst_systemaccessibility.moc"
