@@ -296,8 +296,8 @@ void BM_RoundTripOfSmallRequests(benchmark::State& state)
     const bool standIn = state.range(0) != 0;
     QTemporaryDir dir;
     qputenv("MIVO_STANDIN_CONFIG", dir.filePath(QStringLiteral("config.json")).toLocal8Bit());
-    const QString echo = QStringLiteral(
-        R"sh(exec sed -u 's/.*"id":"\([^"]*\)".*/{"id":"\1","ok":true,"result":{}}/')sh");
+    const QString echo
+        = QStringLiteral(R"sh(exec sed -u 's/.*"id":"\([^"]*\)".*/{"id":"\1","ok":true,"result":{}}/')sh");
     std::vector<double> all;
     for (auto _ : state) {
         HelperClient client(standIn ? std::make_unique<HelperProcess>(QStringLiteral(MIVO_TEST_HELPER_PATH),
