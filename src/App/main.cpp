@@ -1,6 +1,7 @@
 #include "App/AppModel.h"
 #include "App/Translations.h"
 #include "Base/WorkerThread.h"
+#include "Services/CLIInstaller.h"
 #include "Services/UpdaterModel.h"
 #include "Styling/AppStyle.h"
 #include "Views/MainWindow.h"
@@ -12,9 +13,10 @@ using namespace mivo;
 
 // One application model and one updater for the life of the process, and the
 // main window over them. The window starts the model the first time it shows;
-// closing the last window quits. On the way out, with the window already gone,
-// the helper gets its end of input and a few seconds to end by itself before it
-// is terminated.
+// closing the last window quits. On the way out, a command-line tool
+// installation still waiting for the administrator's answer is given up and
+// writes nothing; with the window gone, the helper gets its end of input and a
+// few seconds to end by itself before it is terminated.
 int main(int argc, char** argv)
 {
     mivo::shareAllocatorHeap();
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
     MainWindow window(model, updater);
     window.show();
     const int code = app.exec();
+    // Before anything else: the process waits for its workers as it ends.
+    CLIInstaller::shared().abandon();
     window.hide();
     model.stopHelper();
     return code;
