@@ -224,6 +224,8 @@ signals:
 
 private:
     void attach(std::unique_ptr<HelperClienting> client);
+    // Shows in the banner why the preferences are not stored, or withdraws it.
+    void showPreferencesProblem();
     void startBridge();
     // Turns the event loop until the settings store has no write unanswered,
     // at most for `grace`; logs the fields of those still not known to be saved.
@@ -291,6 +293,8 @@ private:
     // The banner of the newest start whose request failed before the helper
     // confirmed it; withdrawn when that start's run begins after all.
     std::optional<SyncBanner> m_startFailureBanner;
+    // The banner that says why the preferences are not stored, while it is due.
+    std::optional<SyncBanner> m_preferencesBanner;
 };
 
 template <class T> QCoro::Task<T> AppModel::requestSpotifyAuthParams()
