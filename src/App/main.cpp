@@ -1,5 +1,6 @@
 #include "App/AppModel.h"
 #include "App/Translations.h"
+#include "Base/Log.h"
 #include "Base/WorkerThread.h"
 #include "Services/CLIInstaller.h"
 #include "Services/UpdaterModel.h"
@@ -20,6 +21,7 @@ using namespace mivo;
 int main(int argc, char** argv)
 {
     mivo::shareAllocatorHeap();
+    installLogEscaping();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mivo"));
     Translations::install();
