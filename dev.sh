@@ -10,7 +10,7 @@ launcher=()
 
 # What building and running the application and the stand-in helper needs.
 start_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-l10n-tools
-                qcoro-qt6-dev nlohmann-json3-dev)
+                qcoro-qt6-dev nlohmann-json3-dev libicu-dev)
 # What the tests, benchmarks, sanitizers and fuzzers need on top: the private
 # session bus of the desktop settings' test comes from dbus-daemon.
 test_packages=(libbenchmark-dev clang libclang-rt-dev lld dbus-daemon)

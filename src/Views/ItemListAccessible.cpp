@@ -109,12 +109,20 @@ public:
         QStringList names;
         if (m_index.flags().testFlag(Qt::ItemIsSelectable))
             names << setFocusAction();
+        names << m_index.data(ItemListAccessible::ActionsRole).toStringList();
         return names;
     }
 
     void doAction(const QString& name) override
     {
-        if (!isValid() || name != setFocusAction())
+        if (!isValid())
+            return;
+        if (m_index.data(ItemListAccessible::ActionsRole).toStringList().contains(name)) {
+            const_cast<QAbstractItemModel*>(m_index.model())
+                ->setData(m_index, name, ItemListAccessible::ActionRole);
+            return;
+        }
+        if (name != setFocusAction())
             return;
         m_view->setFocus(Qt::OtherFocusReason);
         m_view->setCurrentIndex(m_index);

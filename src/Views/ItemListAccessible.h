@@ -18,13 +18,19 @@ namespace mivo {
 // list), checked (Qt::CheckStateRole of a checkable row) and, where the model
 // answers ExpandedRole, expanded or collapsed. A model that answers SelectedRole
 // says which rows are selected instead of the view's selection (a row picked as
-// the one to use).
+// the one to use). A model that answers ActionsRole offers those actions on the
+// row besides focusing it; doing one sets its name on the row as ActionRole, so
+// the model does what the row's button or key does.
 class ItemListAccessible : public QAccessibleWidget {
 public:
     // bool; absent for a row that does not fold.
     static constexpr int ExpandedRole = Qt::UserRole + 0x4d00;
     // bool; absent where the view's selection decides.
     static constexpr int SelectedRole = Qt::UserRole + 0x4d01;
+    // QStringList: the row's own actions, in the order offered.
+    static constexpr int ActionsRole = Qt::UserRole + 0x4d02;
+    // Written with the name of the action done (setData).
+    static constexpr int ActionRole = Qt::UserRole + 0x4d03;
 
     ItemListAccessible(QAbstractItemView* view, QAccessible::Role role, QAccessible::Role itemRole);
     ~ItemListAccessible() override;
