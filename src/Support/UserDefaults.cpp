@@ -153,7 +153,7 @@ std::optional<QString> probeWrite(const QString& folder, qint64 size)
 
 QSettingsUserDefaults::QSettingsUserDefaults(QObject* parent)
     : UserDefaults(parent)
-    , m_settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(build::kAppId),
+    , m_settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(build::kPreferencesDomain),
           QStringLiteral("mivo"))
 {
     noteReadFailure();

@@ -92,10 +92,10 @@ private:
 };
 
 // User defaults kept with QSettings: by default in the user's native settings
-// store under the application's identifier, or in a given INI file. A failure
-// to read or write the file is said with its cause: a folder in the file's
-// place, a folder or file that is read-only, a full disk, or what the system
-// reported.
+// store under the preferences' domain (the id the application first had,
+// where users' preferences are), or in a given INI file. A failure to read or
+// write the file is said with its cause: a folder in the file's place, a
+// folder or file that is read-only, a full disk, or what the system reported.
 class QSettingsUserDefaults : public UserDefaults {
     Q_OBJECT
 
