@@ -6,6 +6,7 @@
 #include "TestSupport/NoUpdates.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/Banners/SyncBannerView.h"
 #include "Views/MainWindow.h"
@@ -288,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsBehaviour)
+MIVO_TEST_WIDGETS(TestSettingsBehaviour)
 #include "tst_settingsbehaviour.moc"
