@@ -11,6 +11,17 @@ class QAbstractItemView;
 
 namespace mivo {
 
+// A view whose rows carry a painted button of their own: an assistive press
+// of the row presses that button, as a click on it does.
+class PressableRows {
+public:
+    virtual bool canPressRow(const QModelIndex& index) const = 0;
+    virtual void pressRow(const QModelIndex& index) = 0;
+
+protected:
+    ~PressableRows() = default;
+};
+
 // A list of painted rows as assistive technology reads it: each row of the
 // model's first column is one item, named by the model's Qt::AccessibleTextRole
 // (else its display text) and described by Qt::AccessibleDescriptionRole, with
@@ -18,7 +29,9 @@ namespace mivo {
 // list), checked (Qt::CheckStateRole of a checkable row) and, where the model
 // answers ExpandedRole, expanded or collapsed. A model that answers SelectedRole
 // says which rows are selected instead of the view's selection (a row picked as
-// the one to use).
+// the one to use). A row's actions are a click's: a checkable row toggles, a
+// row of a pop-up's list is chosen, a row of a view that is PressableRows
+// presses its button; any selectable row can be made the current one.
 class ItemListAccessible : public QAccessibleWidget {
 public:
     // bool; absent for a row that does not fold.
@@ -41,7 +54,7 @@ private:
     QAccessibleInterface* itemFor(const QModelIndex& index) const;
     void forgetStaleItems() const;
     void follow() const;
-    // Tells of the rows that opened, closed or were picked.
+    // Tells of the rows that opened, closed, were picked, checked or unchecked.
     void rowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     QAccessible::Role m_itemRole;

@@ -5,6 +5,7 @@
 #include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourceRowDelegate.h"
+#include "Views/ViewAccessibility.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -61,6 +62,8 @@ SourcesSettings::SourcesSettings(AppModel& model, QWidget* parent)
     m_list->setDropIndicatorShown(true);
     m_list->setFixedHeight(int(kAllSources.size()) * SourceRowDelegate::kRowHeight + 2);
     m_list->setAccessibleName(tr("Download sources"));
+    // Each row is read as its switch, and tells when it is switched.
+    ViewAccessibility::setItemList(m_list, QAccessible::List, QAccessible::ListItem);
     QWidget* listRow = sources->addRow(m_list);
     listRow->layout()->setContentsMargins(0, 0, 0, 0);
     connect(m_order, &SourceOrderModel::enableRequested, this, &SourcesSettings::setEnabled);
