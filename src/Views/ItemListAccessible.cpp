@@ -279,6 +279,14 @@ void ItemListAccessible::forgetStaleItems() const
     }
 }
 
+QAccessibleInterface* ItemListAccessible::parent() const
+{
+    // A pop-up's list belongs to its pop-up, not to the window it opens in.
+    if (QComboBox* box = popUpOf(view()))
+        return QAccessible::queryAccessibleInterface(box);
+    return QAccessibleWidget::parent();
+}
+
 int ItemListAccessible::childCount() const
 {
     follow();

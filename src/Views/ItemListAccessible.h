@@ -42,6 +42,7 @@ public:
     ItemListAccessible(QAbstractItemView* view, QAccessible::Role role, QAccessible::Role itemRole);
     ~ItemListAccessible() override;
 
+    QAccessibleInterface* parent() const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;

@@ -23,6 +23,7 @@ constexpr const char* kRole = "mivoAccessibleRole";
 constexpr const char* kHidden = "mivoAccessibleHidden";
 constexpr const char* kPageTab = "mivoAccessiblePageTab";
 constexpr const char* kItemRole = "mivoAccessibleItemRole";
+constexpr const char* kTellsCurrentRow = "mivoTellsCurrentRow";
 
 bool isLeaf(QAccessible::Role role)
 {
@@ -149,8 +150,10 @@ class CurrentRowTeller : public QObject {
 public:
     static void follow(QAbstractItemView* view)
     {
-        if (!view->findChild<CurrentRowTeller*>(QString(), Qt::FindDirectChildrenOnly))
-            view->installEventFilter(new CurrentRowTeller(view));
+        if (view->property(kTellsCurrentRow).toBool())
+            return;
+        view->setProperty(kTellsCurrentRow, true);
+        view->installEventFilter(new CurrentRowTeller(view));
     }
 
 protected:
