@@ -8,7 +8,10 @@
 // - the stand-in's flood of 5,000,000 events at start (MIVO_STANDIN_FLOOD);
 // - one line of 250 MiB that is not JSON (under the framer's maximum: it is
 //   read whole and dropped as undecodable), and one of 300 MiB (over it: let go
-//   as it arrives), each followed by an event that ends the wait.
+//   as it arrives), each followed by an event that ends the wait;
+// - 5,000,000 lines of one character that are not JSON, and the same event:
+//   beside the stall, the size of the log they leave and the peak resident
+//   memory of the process meanwhile.
 // Take the figures on an idle machine from a Release build, with the log out
 // of the way:
 //   build/bench/bench_helper_link --benchmark_filter='Stall' 2>/dev/null
@@ -21,7 +24,9 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <array>
+#include <cstring>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -110,18 +115,18 @@ BENCHMARK(BM_StandInFloodThroughTheLink)->Unit(benchmark::kMillisecond)->UseReal
 
 // Runs the event loop without pause (a loop that sleeps until woken measures
 // mostly how late the thread wakes) until `done`, or a minute has passed.
-template <class Done> bool spinUntil(Done done)
+template <class Done> bool spinUntil(Done done, qint64 waitMs = 60000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 60000)
+    while (!done() && clock.elapsed() < waitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
 // Starts the client, reads its stream until the flood has passed, and notes
 // the main thread's longest stall meanwhile and how long it all took.
-void measureStall(benchmark::State& state, HelperClient& client, long expectedEvents)
+void measureStall(benchmark::State& state, HelperClient& client, long expectedEvents, qint64 waitMs = 60000)
 {
     StallProbe probe;
     probe.start();
@@ -131,8 +136,8 @@ void measureStall(benchmark::State& state, HelperClient& client, long expectedEv
     QCoro::connect(client.start(), &client, [&started] { started = true; });
     std::optional<long> received;
     QCoro::connect(drainFlood(client.events()), &client, [&received](long count) { received = count; });
-    if (!spinUntil([&] { return started && received; }))
-        state.SkipWithError("the flood did not pass within a minute");
+    if (!spinUntil([&] { return started && received; }, waitMs))
+        state.SkipWithError("the flood did not pass in time");
     probe.stop();
     if (received && expectedEvents >= 0 && *received != expectedEvents)
         state.SkipWithError("events went missing");
@@ -178,6 +183,74 @@ BENCHMARK(BM_StallUnderALongLine)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+
+// Resident memory of the process now, and at its peak since the last
+// resetPeakResident(), in bytes.
+double statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toDouble() * 1024;
+    }
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// What the log would have written while it exists: the bytes of its formatted
+// messages. Nothing reaches the terminal meanwhile.
+class LogSize {
+public:
+    LogSize() { s_previous = qInstallMessageHandler(&LogSize::count); }
+    ~LogSize() { qInstallMessageHandler(s_previous); }
+    LogSize(const LogSize&) = delete;
+    LogSize& operator=(const LogSize&) = delete;
+    static qint64 bytes() { return s_bytes; }
+
+private:
+    static void count(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        s_bytes += qFormatLogMessage(type, context, text).toUtf8().size() + 1;
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline qint64 s_bytes = 0;
+};
+
+// A helper that prints 5,000,000 lines of one character that are not JSON,
+// then the event that ends the wait: the main thread's longest stall, the size
+// of the log, and the peak resident memory of the process, beside what it held
+// before.
+void BM_StallUnderShortLinesNotUnderstood(benchmark::State& state)
+{
+    constexpr long kLines = 5000000;
+    const QString script = QStringLiteral("yes x | head -n %1; "
+                                          "printf '{\"event\":\"log\",\"data\":{\"level\":\"info\","
+                                          "\"message\":\"flood done\"}}\\n'; read -r line")
+                               .arg(kLines);
+    LogSize log;
+    const qint64 logBefore = LogSize::bytes();
+    const double before = statusBytes("VmRSS:");
+    resetPeakResident();
+    for (auto _ : state) {
+        HelperClient client(std::make_unique<HelperProcess>(
+            QStringLiteral("/bin/sh"), QStringList { QStringLiteral("-c"), script }));
+        // Before the log was bounded, this took the better part of a minute.
+        measureStall(state, client, 0, 300000);
+    }
+    state.counters["log_KiB"] = double(LogSize::bytes() - logBefore) / 1024.0;
+    state.counters["rss_before_MiB"] = before / (1024.0 * 1024.0);
+    state.counters["peak_rss_MiB"] = statusBytes("VmHWM:") / (1024.0 * 1024.0);
+    state.SetItemsProcessed(long(state.iterations()) * kLines);
+}
+BENCHMARK(BM_StallUnderShortLinesNotUnderstood)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_JsonLibraryParsesTheSameLines(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include "App/AppModel.h"
 #include "App/Translations.h"
+#include "Base/Log.h"
 #include "Base/WorkerThread.h"
 #include "Services/UpdaterModel.h"
 #include "Styling/AppStyle.h"
@@ -18,6 +19,7 @@ using namespace mivo;
 int main(int argc, char** argv)
 {
     mivo::shareAllocatorHeap();
+    installLogEscaping();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mivo"));
     Translations::install();

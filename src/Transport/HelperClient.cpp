@@ -6,8 +6,25 @@
 #include "Transport/WireCoding.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace mivo {
+
+namespace {
+
+// Whether the line may hold a JSON object: only an object is a reply or an event,
+// so a line that starts as anything else (a flood of such lines) is let go
+// without being parsed. The parser skips a byte order mark and white space.
+bool mayBeObject(QByteArrayView line)
+{
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line = line.sliced(3);
+    const auto start
+        = std::find_if(line.begin(), line.end(), [](char c) { return c != ' ' && c != '\t' && c != '\r'; });
+    return start != line.end() && *start == '{';
+}
+
+} // namespace
 
 // The part of the client that works on the link's thread: it cuts the helper's
 // output into lines and decodes each, and hands the main thread the decoded
@@ -24,7 +41,7 @@ public:
     // Set before the first launch, read on the link's thread only after it.
     std::function<void()> probe;
 
-    MainThreadWork consume(QByteArrayView chunk) override
+    Work consume(QByteArrayView chunk) override
     {
         const quint64 droppedBefore = m_framer.droppedLineCount();
         QList<QByteArray> lines = m_framer.feed(chunk);
@@ -33,16 +50,28 @@ public:
             return {};
         // Copyable, as work must be; the lines are decoded once, here.
         auto batch = std::make_shared<QList<DecodedLine>>();
-        batch->reserve(lines.size() + qsizetype(dropped));
+        batch->reserve(std::min<qsizetype>(lines.size(), 1024) + qsizetype(dropped));
         // Said once per line, when it passes the maximum: it may never end.
         for (quint64 i = 0; i < dropped; ++i)
             batch->append(DecodedLine { std::nullopt, std::nullopt, {}, 0, true });
+        // Of a run of lines not understood, no more are kept whole than the log
+        // may show; the rest are counted on the last one kept.
+        qsizetype notUnderstoodRun = 0;
         for (QByteArray& line : lines) {
             if (probe)
                 probe();
-            batch->append(decode(std::exchange(line, {})));
+            DecodedLine decoded = decode(std::exchange(line, {}));
+            if (!decoded.isNotUnderstood()) {
+                notUnderstoodRun = 0;
+                batch->append(std::move(decoded));
+            } else if (++notUnderstoodRun <= kLoggedLinesPerInterval) {
+                batch->append(std::move(decoded));
+            } else {
+                ++batch->last().alsoNotUnderstood;
+            }
         }
-        return [client = m_client, batch] { client->routeBatch(*batch); };
+        return { [client = m_client, batch] { client->routeBatch(*batch); },
+            chunk.size() + batch->size() * kDecodedLineWeight };
     }
 
     MainThreadWork ended() override
@@ -69,6 +98,7 @@ HelperClient::HelperClient(std::unique_ptr<HelperProcess> process, MonotonicCloc
 HelperClient::~HelperClient()
 {
     m_process->dropOutputWork();
+    sayUnloggedLines();
     m_relaunchTimer.cancel();
     m_relaunchWait.resolve();
     failAllPending(HelperError::helperUnavailable());
@@ -167,6 +197,10 @@ HelperClient::DecodedLine HelperClient::decode(QByteArray line)
     DecodedLine decoded;
     decoded.size = line.size();
     std::optional<nlohmann::json> json;
+    if (!mayBeObject(line)) {
+        decoded.excerpt = excerptOf(line);
+        return decoded;
+    }
     // A long reply is nearly all result: its array or object stays unparsed in
     // the line for the reader of the result, which may take its records
     // straight from the text.
@@ -260,13 +294,53 @@ void HelperClient::route(DecodedLine& decoded)
         m_events.yield(HelperEvent::server(std::move(*decoded.event)));
         return;
     }
+    if (!mayLogDroppedLine()) {
+        countUnloggedLines(1 + decoded.alsoNotUnderstood);
+        return;
+    }
     if (decoded.reply && m_timedOutIds.contains(decoded.reply->id)) {
         qCWarning(lcClient, "dropping late reply to %s, which timed out (%lld bytes)",
             qUtf8Printable(decoded.reply->id), qlonglong(decoded.size));
-        return;
+    } else {
+        qCWarning(lcClient, "dropping undecodable line: %s (%lld bytes)", decoded.excerpt.constData(),
+            qlonglong(decoded.size));
     }
-    qCWarning(lcClient, "dropping undecodable line: %s (%lld bytes)", decoded.excerpt.constData(),
-        qlonglong(decoded.size));
+    countUnloggedLines(decoded.alsoNotUnderstood);
+}
+
+bool HelperClient::mayLogDroppedLine()
+{
+    const MonotonicClock::Duration now = m_clock.now();
+    if (!m_logIntervalStart || now - *m_logIntervalStart >= kLogInterval) {
+        sayUnloggedLines();
+        m_logIntervalStart = now;
+        m_loggedInInterval = 0;
+    }
+    if (m_loggedInInterval >= kLoggedLinesPerInterval)
+        return false;
+    ++m_loggedInInterval;
+    return true;
+}
+
+void HelperClient::countUnloggedLines(quint64 count)
+{
+    if (count == 0)
+        return;
+    // Said once the interval is over, even when no line follows.
+    if (m_unloggedLines == 0 && m_logIntervalStart) {
+        m_unloggedReport = m_clock.callAfter(
+            *m_logIntervalStart + kLogInterval - m_clock.now(), this, [this] { sayUnloggedLines(); });
+    }
+    m_unloggedLines += count;
+}
+
+void HelperClient::sayUnloggedLines()
+{
+    m_unloggedReport.cancel();
+    if (m_unloggedLines == 0)
+        return;
+    qCWarning(lcClient, "dropped %llu more undecodable lines without logging them",
+        static_cast<unsigned long long>(std::exchange(m_unloggedLines, 0)));
 }
 
 void HelperClient::complete(Response& response)

@@ -60,6 +60,13 @@ public:
     // How many ids of requests that timed out are kept, so that their late
     // replies are known for what they are.
     static constexpr qsizetype kTimedOutIdsKept = 256;
+    // Of the lines not understood (and the late replies), the log shows this many
+    // in each interval; one line then says how many more were dropped.
+    static constexpr qsizetype kLoggedLinesPerInterval = 10;
+    static constexpr auto kLogInterval = std::chrono::seconds(10);
+    // What one decoded line weighs on the main thread beside its bytes: the
+    // record it becomes, and routing it (see HelperOutputSink::Work).
+    static constexpr qint64 kDecodedLineWeight = 256;
     qsizetype pendingCount() const { return m_pending.size(); }
 
     // Called on the thread that decodes the helper's lines, once per line as
@@ -83,6 +90,10 @@ private:
         qsizetype size = 0;
         // The framer let a line go for passing its maximum, at this place.
         bool overlong = false;
+        // Lines not understood that came right after this one, counted only.
+        quint64 alsoNotUnderstood = 0;
+
+        bool isNotUnderstood() const { return !reply && !event && !overlong; }
     };
 
     QCoro::Task<void> launch();
@@ -91,6 +102,11 @@ private:
     void routeBatch(QList<DecodedLine>& lines);
     void releaseHeldLines();
     void route(DecodedLine& decoded);
+    // Whether one more line not understood may be logged now; if not, it is
+    // counted, and said when the interval ends.
+    bool mayLogDroppedLine();
+    void countUnloggedLines(quint64 count);
+    void sayUnloggedLines();
     // Hands the result over to the waiting request.
     void complete(Response& response);
     void timeOut(const QString& id);
@@ -116,6 +132,12 @@ private:
     // decoded lines are held, in order.
     bool m_announced = false;
     QList<DecodedLine> m_held;
+    // The log's bound on lines not understood: the interval under way, the lines
+    // it has logged, and those it has not.
+    std::optional<MonotonicClock::Duration> m_logIntervalStart;
+    qsizetype m_loggedInInterval = 0;
+    quint64 m_unloggedLines = 0;
+    ScheduledCall m_unloggedReport;
     // The wait before the next relaunch, ended early when the client goes.
     Completion<void> m_relaunchWait;
     ScheduledCall m_relaunchTimer;

@@ -96,7 +96,7 @@ void HelperOutputReader::wake()
 void HelperOutputReader::run()
 {
     while (carryOut()) {
-        if (m_paused && m_bytesInFlight.load() < kResumeBytes)
+        if (m_paused && m_weightInFlight.load() < kResumeBytes)
             m_paused = false;
         pollfd watched[2] = { { m_wakeFd, POLLIN, 0 }, { m_fd, POLLIN, 0 } };
         const bool reading = m_fd >= 0 && !m_paused;
@@ -160,7 +160,7 @@ void HelperOutputReader::readAvailable()
         return;
     }
     // The main thread is behind: the child waits until it has caught up.
-    if (!m_discarding && m_bytesInFlight.load() >= kPauseBytes)
+    if (!m_discarding && m_weightInFlight.load() >= kPauseBytes)
         m_paused = true;
 }
 
@@ -187,8 +187,8 @@ void HelperOutputReader::consume(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || m_discarding)
         return;
-    if (HelperOutputSink::MainThreadWork work = m_sink->consume(bytes))
-        send(Mail { std::move(work), bytes.size(), false });
+    if (HelperOutputSink::Work work = m_sink->consume(bytes); work.run)
+        send(Mail { std::move(work.run), work.weight, false });
 }
 
 void HelperOutputReader::drainNow()
@@ -209,7 +209,7 @@ void HelperOutputReader::drainNow()
 
 void HelperOutputReader::send(Mail mail)
 {
-    m_bytesInFlight.fetch_add(mail.bytes);
+    m_weightInFlight.fetch_add(mail.weight);
     bool wakeOwner = false;
     {
         const std::lock_guard<std::mutex> locker(m_mailLock);
@@ -224,10 +224,10 @@ void HelperOutputReader::send(Mail mail)
 std::vector<HelperOutputReader::Mail> HelperOutputReader::takeMail(bool& more)
 {
     std::vector<Mail> taken;
-    qint64 bytes = 0;
+    qint64 weight = 0;
     const std::lock_guard<std::mutex> locker(m_mailLock);
-    while (!m_mail.empty() && (taken.empty() || bytes + m_mail.front().bytes <= kTurnBytes)) {
-        bytes += m_mail.front().bytes;
+    while (!m_mail.empty() && (taken.empty() || weight + m_mail.front().weight <= kTurnBytes)) {
+        weight += m_mail.front().weight;
         taken.push_back(std::move(m_mail.front()));
         m_mail.pop_front();
     }
@@ -235,10 +235,10 @@ std::vector<HelperOutputReader::Mail> HelperOutputReader::takeMail(bool& more)
     return taken;
 }
 
-void HelperOutputReader::workDone(qint64 bytes)
+void HelperOutputReader::workDone(qint64 weight)
 {
-    const qint64 before = m_bytesInFlight.fetch_sub(bytes);
-    if (before >= kResumeBytes && before - bytes < kResumeBytes)
+    const qint64 before = m_weightInFlight.fetch_sub(weight);
+    if (before >= kResumeBytes && before - weight < kResumeBytes)
         wake();
 }
 

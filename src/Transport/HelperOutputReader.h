@@ -25,22 +25,24 @@ class ThreadWakeUp;
 // time and in order, between two reads. Everything it shares with the main
 // thread goes through that queue, the mailbox, or an atomic counter, so each
 // hand-over is one a thread checker can see. The owner's wake-up outlives the
-// reader, so the thread may wake the owner at any time. While the main thread has not yet run
-// the work of kPauseBytes or more, reading pauses (the child then waits on a
-// full pipe) until that work is down to kResumeBytes.
+// reader, so the thread may wake the owner at any time. While the main thread has
+// not yet run work weighing kPauseBytes or more (see HelperOutputSink::Work),
+// reading pauses (the child then waits on a full pipe) until that work is down
+// to kResumeBytes.
 class HelperOutputReader {
 public:
     static constexpr qsizetype kBurstBytes = 128 * 1024;
     static constexpr qint64 kPauseBytes = 32 * 1024 * 1024;
     static constexpr qint64 kResumeBytes = 8 * 1024 * 1024;
-    // What the main thread takes in one turn of its event loop, at least one mail.
-    static constexpr qint64 kTurnBytes = 256 * 1024;
+    // The weight of what the main thread takes in one turn of its event loop, at
+    // least one mail.
+    static constexpr qint64 kTurnBytes = 1024 * 1024;
 
-    // What waits for the main thread: the work made of `bytes`, or the end of
-    // the child's output.
+    // What waits for the main thread: work of some weight, or the end of the
+    // child's output.
     struct Mail {
         HelperOutputSink::MainThreadWork work;
-        qint64 bytes = 0;
+        qint64 weight = 0;
         bool drained = false;
     };
 
@@ -70,11 +72,11 @@ public:
     // (-1 without one); nothing is read any more. Blocks until the thread has ended.
     int detach();
 
-    // On the main thread: what waits, oldest first, up to kTurnBytes of output;
+    // On the main thread: what waits, oldest first, up to kTurnBytes of weight;
     // `more` tells whether anything is left.
     std::vector<Mail> takeMail(bool& more);
-    // On the main thread, once the work made of `bytes` has run.
-    void workDone(qint64 bytes);
+    // On the main thread, once work of that weight has run.
+    void workDone(qint64 weight);
 
 private:
     enum class Order { attach, drain, discard, stop };
@@ -114,8 +116,8 @@ private:
     std::deque<Command> m_commands;
     std::mutex m_mailLock;
     std::deque<Mail> m_mail;
-    // The bytes whose work has been sent and not yet run.
-    std::atomic<qint64> m_bytesInFlight { 0 };
+    // The weight of the work sent and not yet run.
+    std::atomic<qint64> m_weightInFlight { 0 };
 
     // Given back by detach(), read once the thread has been joined.
     int m_detachedFd = -1;

@@ -27,10 +27,11 @@ public:
     {
     }
 
-    MainThreadWork consume(QByteArrayView chunk) override
+    Work consume(QByteArrayView chunk) override
     {
         // The work runs only while the process exists (see HelperOutputReader).
-        return [process = m_process, chunk = chunk.toByteArray()] { emit process->outputReceived(chunk); };
+        return { [process = m_process, chunk = chunk.toByteArray()] { emit process->outputReceived(chunk); },
+            chunk.size() };
     }
     MainThreadWork ended() override { return {}; }
 
@@ -112,7 +113,7 @@ void HelperProcess::takeOutput()
         // The work may have released this process (and its reader) meanwhile.
         if (!self)
             return;
-        m_reader->workDone(mail.bytes);
+        m_reader->workDone(mail.weight);
         if (mail.drained)
             outputDrained();
         if (!self)

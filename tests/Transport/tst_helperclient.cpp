@@ -722,6 +722,31 @@ private slots:
             QVERIFY(!first.isDone());
     }
 
+    // A helper printing line after line that is not understood leaves only a
+    // few of them in the log in each interval, and then one line that says how
+    // many more were dropped; the next interval logs again. Replies between
+    // them still reach their requests.
+    void linesNotUnderstoodAreLoggedWithABound()
+    {
+        ClientLink link("if [ $n -eq 1 ]; then yes x | head -n 25; else printf 'y\\ny\\n'; fi; " + kAnswerOk);
+        QVERIFY(link.start());
+        test::LogCapture log;
+        const auto answered = [&link] {
+            test::TaskProbe<EmptyResult> probe(link.client->request<EmptyResult>(Request::getConfig()));
+            return QTest::qWaitFor([&] { return probe.isDone(); }) && !probe.failed();
+        };
+        QVERIFY(answered());
+        QCOMPARE(log.texts(".client", QtWarningMsg),
+            QStringList(HelperClient::kLoggedLinesPerInterval, "dropping undecodable line: x (1 bytes)"));
+        log.clear();
+        link.clock.advance(HelperClient::kLogInterval);
+        QCOMPARE(log.texts(".client", QtWarningMsg),
+            QStringList { "dropped 15 more undecodable lines without logging them" });
+        log.clear();
+        QVERIFY(answered());
+        QCOMPARE(log.texts(".client", QtWarningMsg), QStringList(2, "dropping undecodable line: y (1 bytes)"));
+    }
+
     // Replies and events are handed on in the order the helper printed them,
     // and no line is decoded on the main thread.
     void repliesAndEventsKeepTheHelperOrderOffTheMainThread()
