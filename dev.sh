@@ -10,10 +10,11 @@ launcher=()
 
 # What building and running the application and the stand-in helper needs.
 start_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-l10n-tools
-                qcoro-qt6-dev nlohmann-json3-dev)
+                qcoro-qt6-dev nlohmann-json3-dev libicu-dev)
 # What the tests, benchmarks, sanitizers and fuzzers need on top: the private
-# session bus of the desktop settings' test comes from dbus-daemon.
-test_packages=(libbenchmark-dev clang libclang-rt-dev lld dbus-daemon)
+# session bus of the desktop settings' test comes from dbus-daemon; the desktop
+# entry and the metainfo are checked with the desktop's own validators.
+test_packages=(libbenchmark-dev clang libclang-rt-dev lld dbus-daemon desktop-file-utils appstream)
 
 # Installs those of the named packages that are missing.
 install_missing() {

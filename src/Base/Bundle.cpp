@@ -1,5 +1,7 @@
 #include "Base/Bundle.h"
 
+#include "BuildConfig.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -68,9 +70,15 @@ std::optional<QString> Bundle::resourcePath(const QString& relativePath) const
         return std::nullopt;
     const QString path
         = QDir::cleanPath(m_bundlePath + QStringLiteral("/Contents/Resources/") + relativePath);
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    return path;
+    if (QFileInfo(path).isFile())
+        return path;
+    if (const std::optional<QString> folder = executableFolder()) {
+        const QString installed = QDir::cleanPath(
+            *folder + u'/' + QString::fromUtf8(build::kInstalledResources) + u'/' + relativePath);
+        if (QFileInfo(installed).isFile())
+            return installed;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> Bundle::auxiliaryExecutablePath(const QString& name) const

@@ -10,7 +10,8 @@ namespace mivo {
 //   mivo.app/Contents/Helpers/mivo    the helper it drives
 //   mivo.app/Contents/Resources/      files it opens, such as its help page
 // so that everything the application ships sits in one folder that can be
-// moved as a whole.
+// moved as a whole. Installed, the application lies in a prefix's bin/ folder
+// instead, with its files in share/mivo/ (the build's kInstalledResources).
 class Bundle {
 public:
     // A bundle at `bundlePath`; its main executable is
@@ -30,12 +31,15 @@ public:
     // when the bundle has no main executable), if one exists.
     std::optional<QString> auxiliaryExecutablePath(const QString& name) const;
 
-    // The file at `relativePath` in "Contents/Resources/", if one exists.
+    // The file at `relativePath` in "Contents/Resources/", or else in the
+    // installed tree's folder of the application's files, if one exists.
     std::optional<QString> resourcePath(const QString& relativePath) const;
 
-private:
+    // The folder the main executable lies in (in "Contents/MacOS/" when the
+    // bundle has no main executable); nothing for a folder that is no bundle.
     std::optional<QString> executableFolder() const;
 
+private:
     QString m_bundlePath;
     std::optional<QString> m_mainExecutablePath;
 };

@@ -81,12 +81,15 @@ std::filesystem::path toPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// Whether `path` names a `mivo` in a Contents/Helpers folder.
+// Whether `path` names a `mivo` in a Contents/Helpers folder, or in the
+// libexec/mivo folder of an installed tree.
 bool isHelperPlace(const std::filesystem::path& path)
 {
     const std::filesystem::path folder = path.parent_path();
-    return path.filename() == CLIInstaller::kToolName && folder.filename() == "Helpers"
-        && folder.parent_path().filename() == "Contents";
+    if (path.filename() != CLIInstaller::kToolName)
+        return false;
+    return (folder.filename() == "Helpers" && folder.parent_path().filename() == "Contents")
+        || (folder.filename() == "mivo" && folder.parent_path().filename() == "libexec");
 }
 
 // Whether what is at `link` belongs to someone else: a file or folder, or a

@@ -81,7 +81,8 @@ public:
     // Whether a symbolic link at a tool path leads to a copy of this
     // application's helper: `destination` (the link's text, resolved against
     // the folder of `link` when relative) is `helper`, or the same file, or a
-    // `mivo` in an application's Contents/Helpers folder, as written or once
+    // `mivo` in an application's Contents/Helpers folder or an installed
+    // tree's libexec/mivo folder, as written or once
     // every link on the way is followed. A link to any other existing file is
     // someone else's: it is never run, replaced or removed. A link whose
     // destination is missing says nothing about whose it was and counts as

@@ -8,7 +8,7 @@ namespace mivo {
 LinuxUpdateFramework::LinuxUpdateFramework(SyncStore* banner)
     : m_banner(banner)
     , m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-          QString::fromUtf8(build::kAppId), QStringLiteral("mivo")))
+          QString::fromUtf8(build::kPreferencesDomain), QStringLiteral("mivo")))
 {
 }
 

@@ -22,6 +22,15 @@ QString trimmedOfBlanks(const QString& text)
     return text.mid(start, end - start);
 }
 
+// The form names and queries are compared in: composed, in the locale's lower
+// case. Lower case can decompose (a capital dotted I outside Turkish), so it is
+// composed again.
+QString matchKey(const QString& text, const QLocale& locale)
+{
+    return locale.toLower(text.normalized(QString::NormalizationForm_C))
+        .normalized(QString::NormalizationForm_C);
+}
+
 } // namespace
 
 LibraryTree::Filter LibraryTree::Filter::parse(const QString& text)
@@ -96,13 +105,15 @@ QList<LibraryTree::Row> LibraryTree::visibleRows(
 {
     QList<Row> rows;
     QSet<QString> visited;
+    const QLocale locale;
+    const QString key = matchKey(query, locale);
     for (const qsizetype root : m_roots) {
         if (m_playlists[root].source != source)
             continue;
         if (query.isEmpty())
             appendRows(root, 0, expanded, visited, rows);
         else
-            appendMatches(root, 0, query, visited, rows);
+            appendMatches(root, 0, key, locale, visited, rows);
     }
     return rows;
 }
@@ -121,14 +132,14 @@ void LibraryTree::appendRows(
         appendRows(child, depth + 1, expanded, visited, rows);
 }
 
-bool LibraryTree::appendMatches(
-    qsizetype index, int depth, const QString& query, QSet<QString>& visited, QList<Row>& rows) const
+bool LibraryTree::appendMatches(qsizetype index, int depth, const QString& key, const QLocale& locale,
+    QSet<QString>& visited, QList<Row>& rows) const
 {
     const PlaylistDTO& p = m_playlists[index];
     if (!isShown(index) || visited.contains(p.id))
         return false;
     visited.insert(p.id);
-    const bool nameMatches = p.name.contains(query, Qt::CaseInsensitive);
+    const bool nameMatches = matchKey(p.name, locale).contains(key);
     if (!p.isFolder) {
         if (nameMatches)
             rows.append({ index, depth });
@@ -139,7 +150,7 @@ bool LibraryTree::appendMatches(
     rows.append({ index, depth });
     bool anyChild = false;
     for (const qsizetype child : m_children.value(p.id))
-        anyChild |= appendMatches(child, depth + 1, query, visited, rows);
+        anyChild |= appendMatches(child, depth + 1, key, locale, visited, rows);
     if (nameMatches || anyChild)
         return true;
     rows.remove(at, rows.size() - at);

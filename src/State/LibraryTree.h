@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -56,8 +57,10 @@ public:
 
     // The rows of one source's section, in order: the roots of that source and,
     // below every open folder, its children one level deeper. With a query, a
-    // playlist shows when its name contains the query (letter case ignored), a
-    // folder also when anything inside it shows, and every folder shown is open.
+    // playlist shows when its name contains the query, a folder also when
+    // anything inside it shows, and every folder shown is open. Names and query
+    // are compared in the default locale's lower case and in composed form, so a
+    // name stored with combining accents matches the same text typed composed.
     QList<Row> visibleRows(PlaylistSourceId source, const QString& query, const QSet<QString>& expanded) const;
 
     // The ids of every playlist that is not a folder inside the folder `id`, at
@@ -74,8 +77,8 @@ private:
     bool isShown(qsizetype index) const;
     void appendRows(qsizetype index, int depth, const QSet<QString>& expanded, QSet<QString>& visited,
         QList<Row>& rows) const;
-    bool appendMatches(qsizetype index, int depth, const QString& query, QSet<QString>& visited,
-        QList<Row>& rows) const;
+    bool appendMatches(qsizetype index, int depth, const QString& key, const QLocale& locale,
+        QSet<QString>& visited, QList<Row>& rows) const;
     void appendLeaves(const QString& id, QSet<QString>& visited, QStringList& leaves) const;
 
     QList<PlaylistDTO> m_playlists;

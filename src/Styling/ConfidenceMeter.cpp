@@ -50,7 +50,7 @@ ThemeColor ConfidenceMeter::tintFor(double value)
 
 QString ConfidenceMeter::percentText() const
 {
-    return QString::number(percent()) + u'%';
+    return Format::percent(percent());
 }
 
 QString ConfidenceMeter::accessibleValue() const

@@ -2,8 +2,11 @@
 
 #include "Support/Rounding.h"
 
+#include <QLocale>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <unicode/unum.h>
 
 namespace mivo::Format {
 
@@ -78,6 +81,23 @@ QString deltaSeconds(double seconds)
 std::optional<qint64> roundedPercent(double fraction)
 {
     return roundedHalfAwayFromZero(fraction * 100);
+}
+
+QString percent(qint64 value)
+{
+    // The locale's percent pattern, counting whole percent (no × 100).
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray locale = QLocale().name().toLatin1();
+    const std::unique_ptr<UNumberFormat, decltype(&unum_close)> format(
+        unum_open(UNUM_PERCENT, nullptr, 0, locale.constData(), nullptr, &status), &unum_close);
+    if (U_SUCCESS(status)) {
+        unum_setAttribute(format.get(), UNUM_MULTIPLIER, 1);
+        UChar text[64];
+        const int32_t length = unum_formatInt64(format.get(), value, text, 64, nullptr, &status);
+        if (U_SUCCESS(status) && length <= 64)
+            return QString(reinterpret_cast<const QChar*>(text), length);
+    }
+    return QString::number(value) + u'%';
 }
 
 } // namespace mivo::Format

@@ -6,7 +6,7 @@
 #include <optional>
 
 // Short texts about tracks and progress as the windows show them.
-// Not localised; they never fail.
+// Not localised unless said; they never fail.
 namespace mivo::Format {
 
 // The format and bitrate of an audio file: "FLAC", "MP3 · 320 kbps", "192 kbps";
@@ -25,5 +25,9 @@ QString deltaSeconds(double seconds);
 // number, halves away from zero (0.125 → 13, −0.125 → −13). Nothing for a
 // fraction that is not finite or whose percentage does not fit a qint64.
 std::optional<qint64> roundedPercent(double fraction);
+
+// A whole percentage with its sign as the default locale writes it: "64%" in
+// English, "64 %" in German, "%64" in Turkish.
+QString percent(qint64 value);
 
 } // namespace mivo::Format

@@ -1,13 +1,14 @@
 #include "Styling/Symbols.h"
 
-#include "Styling/TemplateImage.h"
 #include "Base/Log.h"
+#include "Styling/TemplateImage.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QSet>
+#include <algorithm>
 
 namespace mivo::Symbols {
 
@@ -32,9 +33,10 @@ void warnOnce(const QString& name)
 
 class SymbolIconEngine : public QIconEngine {
 public:
-    SymbolIconEngine(QString name, ThemeColor color)
+    SymbolIconEngine(QString name, ThemeColor color, qreal scale)
         : m_name(std::move(name))
         , m_color(color)
+        , m_scale(scale)
     {
     }
 
@@ -43,7 +45,12 @@ public:
         QColor color = m_color.resolve(QGuiApplication::palette());
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() * 0.4f);
-        Symbols::paint(*painter, QRectF(rect), m_name, color);
+        QRectF box(rect);
+        if (m_scale != 1) {
+            const QSizeF size = box.size() * m_scale;
+            box = QRectF(box.center() - QPointF(size.width(), size.height()) / 2, size);
+        }
+        Symbols::paint(*painter, box, m_name, color);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -55,12 +62,13 @@ public:
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new SymbolIconEngine(m_name, m_color); }
+    QIconEngine* clone() const override { return new SymbolIconEngine(m_name, m_color, m_scale); }
     QString key() const override { return QStringLiteral("mivo-symbol"); }
 
 private:
     QString m_name;
     ThemeColor m_color;
+    qreal m_scale;
 };
 
 } // namespace
@@ -93,9 +101,9 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, const QCo
     TemplateImage::paint(painter, rect, resourcePath(name), color);
 }
 
-QIcon icon(const QString& name, const ThemeColor& color)
+QIcon icon(const QString& name, const ThemeColor& color, qreal scale)
 {
-    return QIcon(new SymbolIconEngine(name, color));
+    return QIcon(new SymbolIconEngine(name, color, std::clamp<qreal>(scale, 0, 1)));
 }
 
 } // namespace mivo::Symbols

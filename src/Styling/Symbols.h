@@ -25,8 +25,9 @@ QStringList names();
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);
 
 // An icon of the symbol whose colour is resolved against the application
-// palette whenever it is drawn; disabled icons are faded.
-QIcon icon(const QString& name, const ThemeColor& color = ThemeColor::primary());
+// palette whenever it is drawn; disabled icons are faded. A `scale` below 1
+// draws the symbol that much smaller, centred in the icon's box.
+QIcon icon(const QString& name, const ThemeColor& color = ThemeColor::primary(), qreal scale = 1);
 
 // The resource path drawn for `name` (the fallback glyph for an unknown name).
 QString resourcePath(const QString& name);

@@ -102,7 +102,7 @@ void UserDefaults::setMainWindowSplitter(const QByteArray& value)
 
 QSettingsUserDefaults::QSettingsUserDefaults(QObject* parent)
     : UserDefaults(parent)
-    , m_settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(build::kAppId),
+    , m_settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(build::kPreferencesDomain),
           QStringLiteral("mivo"))
 {
 }

@@ -77,7 +77,8 @@ private:
 };
 
 // User defaults kept with QSettings: by default in the user's native settings
-// store under the application's identifier, or in a given INI file.
+// store under the preferences' domain (the id the application first had,
+// where users' preferences are), or in a given INI file.
 class QSettingsUserDefaults : public UserDefaults {
     Q_OBJECT
 

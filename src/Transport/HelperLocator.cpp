@@ -1,5 +1,6 @@
 #include "Transport/HelperLocator.h"
 
+#include "BuildConfig.h"
 #include "Transport/HelperError.h"
 
 #include <QDir>
@@ -49,6 +50,12 @@ QString locate(const Bundle& bundle, const QHash<QString, QString>& environment)
     const QString inBundle = bundle.bundlePath() + QStringLiteral("/Contents/Helpers/") + kHelperName;
     if (isExecutableFile(inBundle))
         return inBundle;
+
+    if (const std::optional<QString> folder = bundle.executableFolder()) {
+        const QString installed = standardized(*folder + u'/' + QString::fromUtf8(build::kInstalledHelper));
+        if (isExecutableFile(installed))
+            return installed;
+    }
 
     if (const std::optional<QString> auxiliary = bundle.auxiliaryExecutablePath(kHelperName)) {
         const std::optional<QString> mainExecutable = bundle.mainExecutablePath();

@@ -11,8 +11,10 @@ namespace mivo {
 namespace HelperLocator {
 
 // The first of, in order: the path in the environment variable
-// "MIVO_HELPER_PATH"; "Contents/Helpers/mivo" inside the bundle; the bundle's
-// auxiliary executable "mivo" unless that is the application itself. Only a
+// "MIVO_HELPER_PATH"; "Contents/Helpers/mivo" inside the bundle; the helper
+// of the installed tree, "../libexec/mivo/mivo" from the application's folder
+// (the build's kInstalledHelper); the bundle's auxiliary executable "mivo"
+// unless that is the application itself. Only a
 // regular file (after following links) that the user may execute counts;
 // anything else falls through to the next candidate silently.
 // Throws HelperError::helperMissing() when none qualifies.

@@ -131,6 +131,7 @@ public:
             names << toggleAction();
         if (m_index.flags().testFlag(Qt::ItemIsSelectable))
             names << setFocusAction();
+        names << m_index.data(ItemListAccessible::ActionsRole).toStringList();
         return names;
     }
 
@@ -138,6 +139,11 @@ public:
     {
         if (!actionNames().contains(name))
             return;
+        if (m_index.data(ItemListAccessible::ActionsRole).toStringList().contains(name)) {
+            const_cast<QAbstractItemModel*>(m_index.model())
+                ->setData(m_index, name, ItemListAccessible::ActionRole);
+            return;
+        }
         if (name == pressAction()) {
             press();
         } else if (name == toggleAction()) {

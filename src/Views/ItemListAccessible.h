@@ -31,13 +31,20 @@ protected:
 // says which rows are selected instead of the view's selection (a row picked as
 // the one to use). A row's actions are a click's: a checkable row toggles, a
 // row of a pop-up's list is chosen, a row of a view that is PressableRows
-// presses its button; any selectable row can be made the current one.
+// presses its button; any selectable row can be made the current one. A model
+// that answers ActionsRole offers those actions on the row besides; doing one
+// sets its name on the row as ActionRole, so the model does what the row's
+// button or key does.
 class ItemListAccessible : public QAccessibleWidget {
 public:
     // bool; absent for a row that does not fold.
     static constexpr int ExpandedRole = Qt::UserRole + 0x4d00;
     // bool; absent where the view's selection decides.
     static constexpr int SelectedRole = Qt::UserRole + 0x4d01;
+    // QStringList: the row's own actions, in the order offered.
+    static constexpr int ActionsRole = Qt::UserRole + 0x4d02;
+    // Written with the name of the action done (setData).
+    static constexpr int ActionRole = Qt::UserRole + 0x4d03;
 
     ItemListAccessible(QAbstractItemView* view, QAccessible::Role role, QAccessible::Role itemRole);
     ~ItemListAccessible() override;

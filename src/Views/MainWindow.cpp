@@ -33,6 +33,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -245,6 +246,13 @@ void MainWindow::placeTopBanner()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // The window manager frames the window after it shows, and may tell its
+    // frame in steps; a window put back where it was is not moved as it is
+    // framed. Whenever the frame it has differs from the one it was fitted
+    // with, it is fitted again, its title bar on the screen.
+    if (watched == windowHandle()
+        && (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize))
+        fitToFrame();
     if ((watched == m_detailArea && type == QEvent::Resize)
         || (watched == m_topBanner && (type == QEvent::LayoutRequest || type == QEvent::Show)))
         placeTopBanner();
@@ -332,6 +340,19 @@ void MainWindow::inspectorPaneMoved()
         m_model.setInspectorPresented(false);
 }
 
+void MainWindow::present(const QString& activationToken)
+{
+    // Wayland's compositor lets a window take the focus with the token the
+    // launch was given; Qt reads it from the environment as it activates.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName() == QStringLiteral("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
@@ -352,10 +373,20 @@ void MainWindow::hideEvent(QHideEvent* event)
 void MainWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    if (m_fitOnceFramed && !WindowPlacement::frameMargins(this).isNull()) {
-        m_fitOnceFramed = false;
-        WindowPlacement::keepOnScreen(this);
-    }
+    fitToFrame();
+}
+
+void MainWindow::fitToFrame()
+{
+    if (!m_startRequested)
+        return;
+    // No frame at all is the moment before the window manager frames the
+    // window (or reframes it), not a frame to fit.
+    const QMargins frame = WindowPlacement::frameMargins(this);
+    if (frame.isNull() || frame == m_fittedFrame)
+        return;
+    m_fittedFrame = frame;
+    WindowPlacement::keepOnScreen(this);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -367,9 +398,11 @@ void MainWindow::showEvent(QShowEvent* event)
     // Now that the window has its frame, where the platform knows it: the
     // first launch's size, or where the window was last, within the screen.
     // A window manager that frames the window only once it shows gets it fitted
-    // again once the frame is known.
+    // again as the frame becomes known (fitToFrame).
     WindowPlacement::keepOnScreen(this);
-    m_fitOnceFramed = WindowPlacement::frameMargins(this).isNull();
+    m_fittedFrame = WindowPlacement::frameMargins(this);
+    if (windowHandle())
+        windowHandle()->installEventFilter(this);
     m_start(m_model);
     // Only now: a wizard asked for during the start waits for its configuration read.
     m_setupSheet->startIfFirstLaunch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <functional>
@@ -67,6 +68,12 @@ public:
     // Along the bottom edge of the window's content; takes room only while visible.
     void setBottomBanner(QWidget* banner);
 
+    // What a click on the application's launcher brings while it runs: this
+    // window, shown again when it was closed, out of its minimised state,
+    // raised and active. `activationToken` is the desktop's leave to take the
+    // focus, empty when none came with the request.
+    void present(const QString& activationToken = QString());
+
     QToolBar* mainToolBar() const { return m_toolBar; }
     MainCommands& commands() const { return *m_commands; }
     AppModel& model() const { return m_model; }
@@ -95,6 +102,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fits the window into its screen again when the window manager's frame
+    // differs from the one it was last fitted with.
+    void fitToFrame();
     void buildSidebarWhenReady();
     // Before the sidebar exists: waiting for the helper, or that it is unavailable.
     void showSidebarPlaceholder();
@@ -129,7 +139,7 @@ private:
     int m_sidebarBeforeInspector = 0;
     SetupSheet* m_setupSheet = nullptr;
     UserDefaults& m_defaults;
-    bool m_fitOnceFramed = false; // shown before the window manager framed it
+    QMargins m_fittedFrame; // the frame the window was last fitted with
 };
 
 } // namespace mivo

@@ -44,8 +44,10 @@ QMargins WindowPlacement::frameMargins(const QWidget* window)
 {
     const QRect inside = window->geometry();
     const QRect frame = window->frameGeometry();
-    return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-        frame.bottom() - inside.bottom());
+    // While the window manager is still framing the window, the two may be
+    // reported from different moments: a frame is never less than nothing.
+    return QMargins(std::max(inside.left() - frame.left(), 0), std::max(inside.top() - frame.top(), 0),
+        std::max(frame.right() - inside.right(), 0), std::max(frame.bottom() - inside.bottom(), 0));
 }
 
 void WindowPlacement::offerOnlyClose(QWidget* window)

@@ -95,6 +95,50 @@ private slots:
         QCOMPARE(rowsText(tree, tree.visibleRows(PlaylistSourceId(source), query, idSet(expanded))), rows);
     }
 
+    // Names and queries typed or stored composed or decomposed, matched in the
+    // locale's letter case.
+    void queryMatchesEquivalentForms_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+
+        const QString composed = QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e");
+        const QString decomposed = QStringLiteral("Cre\u0300me bru\u0302le\u0301e");
+        QTest::newRow("composed name, composed query") << "en_US" << composed << "br\u00fbl\u00e9e" << true;
+        QTest::newRow("decomposed name, composed query")
+            << "en_US" << decomposed << "br\u00fbl\u00e9e" << true;
+        QTest::newRow("composed name, decomposed query")
+            << "en_US" << composed << "bru\u0302le\u0301e" << true;
+        QTest::newRow("decomposed name, capital composed query")
+            << "en_US" << decomposed << "CR\u00c8ME" << true;
+        QTest::newRow("an unaccented query misses accented letters")
+            << "en_US" << decomposed << "creme" << false;
+        QTest::newRow("a lone accent misses a composed letter") << "en_US" << composed << "\u0300" << false;
+        QTest::newRow("dotless i: Turkish capital I") << "tr_TR"
+                                                      << "Istanbul Gece"
+                                                      << "\u0131stanbul" << true;
+        QTest::newRow("dotted i: Turkish capital \u0130") << "tr_TR"
+                                                          << "\u0130zmir"
+                                                          << "izmir" << true;
+        QTest::newRow("English capital I is a dotted i") << "en_US"
+                                                         << "Istanbul Gece"
+                                                         << "istanbul" << true;
+    }
+    void queryMatchesEquivalentForms()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, name);
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const LibraryTree tree(QList { test::playlist("p", PlaylistSourceId::apple, name, false) });
+        QCOMPARE(rowsText(tree, tree.visibleRows(PlaylistSourceId::apple, query, {})), matches ? "p" : "");
+    }
+
     void folderSelection_data()
     {
         QTest::addColumn<QStringList>("selection");

@@ -7,6 +7,7 @@
 #include "TestSupport/Records.h"
 #include "TestSupport/ReviewWindow.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "Transport/ResultRecords.h"
 #include "Views/Detail/LibraryDetailList.h"
 #include "Views/MainWindow.h"
 #include "Views/Review/CandidateListModel.h"
@@ -39,6 +40,41 @@ struct KeyboardFixture : test::ReviewWindow {
     LibraryDetailList* trackList() const { return window->findChild<LibraryDetailList*>(); }
     static QWidget* focused() { return QApplication::focusWidget(); }
     bool focusInInspector() const { return focused() && window->inspectorPane()->isAncestorOf(focused()); }
+};
+
+// The main window, shown and active, over a library of one playlist, selected.
+struct SyncFixture {
+    QTemporaryDir folder;
+    QSettingsUserDefaults defaults { folder.filePath(QStringLiteral("defaults.ini")) };
+    test::FixedAccessibility accessibility;
+    test::ScriptedHelperClient* client = nullptr;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<UpdaterModel> updater;
+    std::unique_ptr<MainWindow> window;
+
+    SyncFixture()
+    {
+        auto owned = std::make_unique<test::ScriptedHelperClient>();
+        client = owned.get();
+        AppModel::Options options;
+        options.defaults = &defaults;
+        model = std::make_unique<AppModel>(std::move(owned), options);
+        model->defaults().setDidOnboard(true);
+        updater = std::make_unique<UpdaterModel>(&model->sync());
+        window = std::make_unique<MainWindow>(
+            *model, *updater, MainWindow::Environment { &accessibility, &defaults, [](AppModel&) {} });
+        client->enqueue(Method::listPlaylists,
+            test::ScriptedHelperClient::Outcome::encoded(
+                ListPlaylistsResult { { test::playlist("mix", PlaylistSourceId::spotify, "Mix", false) } }));
+        QCoro::waitFor(model->library()->refresh(std::nullopt));
+        model->library()->setSelection({ QStringLiteral("mix") });
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the window did not become active");
+    }
+
+    QWidget* button(const char* name) const { return window->findChild<QWidget*>(QLatin1String(name)); }
 };
 
 } // namespace
@@ -92,6 +128,68 @@ private slots:
         QVERIFY(!accept->isEnabled());
         QVERIFY(f.focusInInspector());
         QVERIFY(f.focused()->isEnabled());
+    }
+
+    // Sync and Cancel Sync take turns in one place of the tool bar: the
+    // keyboard pressing one lands on the other, not on the next control.
+    void theKeyboardStaysOnTheSyncButtons()
+    {
+        SyncFixture f;
+        QWidget* sync = f.button("syncButton");
+        QWidget* cancel = f.button("cancelSyncButton");
+        QVERIFY(sync && cancel);
+        QTRY_VERIFY(sync->isVisible() && sync->isEnabled());
+        sync->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), sync);
+
+        f.client->enqueue(Method::startSync, test::ScriptedHelperClient::Outcome::absent());
+        QTest::keyClick(sync, Qt::Key_Space);
+        QTRY_VERIFY(cancel->isVisible() && !sync->isVisible());
+        QTest::qWait(0);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QTRY_VERIFY(sync->isVisible() && !cancel->isVisible());
+        QCOMPARE(f.model->sync().phase(), SyncPhase::cancelled);
+        QTest::qWait(0);
+        QCOMPARE(QApplication::focusWidget(), sync);
+    }
+
+    // "Use Selected" goes away with the pick it used: the keyboard goes on to
+    // the next track's content, not out of the inspector.
+    void theKeyboardStaysInTheInspectorAfterUseSelected()
+    {
+        test::ReviewWindow f(4,
+            { { QStringLiteral("pl#1"), { candidate("c1", 0.9), candidate("c2", 0.6) } },
+                { QStringLiteral("pl#2"), { candidate("c3", 0.7) } }, { QStringLiteral("pl#3"), {} } });
+        ReviewInspector* inspector = f.window->findChild<ReviewInspector*>();
+        const auto focused = [] { return QApplication::focusWidget(); };
+        QTest::keyClick(f.window.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QListView* candidates = inspector->candidateList();
+        QCOMPARE(focused(), candidates);
+
+        // Pick the second candidate, then Tab on to "Use Selected".
+        QTest::keyClick(candidates, Qt::Key_Down);
+        QTest::keyClick(candidates, Qt::Key_Space);
+        QPushButton* use = inspector->useSelectedButton();
+        QVERIFY(use->isVisible());
+        use->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(use, Qt::Key_Space);
+        QCOMPARE(f.model->focusedReviewTrackId(), std::optional<QString>(QStringLiteral("pl#2")));
+        QTest::qWait(0);
+        QVERIFY2(focused() && inspector->isAncestorOf(focused()),
+            focused() ? focused()->metaObject()->className() : "nothing");
+        QCOMPARE(focused(), candidates);
+
+        // The next track has no candidates: the address field takes the keyboard.
+        QTest::keyClick(candidates, Qt::Key_Space);
+        use->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(use, Qt::Key_Space);
+        QCOMPARE(f.model->focusedReviewTrackId(), std::optional<QString>(QStringLiteral("pl#3")));
+        QTest::qWait(0);
+        QVERIFY2(focused() && inspector->isAncestorOf(focused()),
+            focused() ? focused()->metaObject()->className() : "nothing");
+        QVERIFY(focused()->isVisible() && focused()->isEnabled());
     }
 
     // The style's focus frame shows where the keyboard is: on the track list's

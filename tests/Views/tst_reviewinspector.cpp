@@ -107,6 +107,46 @@ private slots:
         QVERIFY(!f.inspector->showsTrack());
     }
 
+    // The meter's and the rows' percentages are written as the user's locale
+    // writes them: the sign after a no-break space in German, before the number
+    // in Turkish.
+    void confidenceFollowsTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("best");
+        QTest::addColumn<QString>("second");
+
+        QTest::newRow("English") << "en_US"
+                                 << "90%"
+                                 << "62%";
+        QTest::newRow("German") << "de_DE"
+                                << "90\u00a0%"
+                                << "62\u00a0%";
+        QTest::newRow("Turkish") << "tr_TR"
+                                 << "%90"
+                                 << "%62";
+    }
+    void confidenceFollowsTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, best);
+        QFETCH(QString, second);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+        InspectorFixture f;
+        f.window.show();
+        f.model->focusReview(QStringLiteral("pl#1"));
+        QCOMPARE(f.inspector->confidenceMeter()->percentText(), best);
+        const QAbstractItemModel* rows = f.inspector->candidateList()->model();
+        QCOMPARE(rows->rowCount(), 2);
+        QVERIFY2(rows->index(0, 0).data(Qt::AccessibleTextRole).toString().contains(best),
+            qPrintable(rows->index(0, 0).data(Qt::AccessibleTextRole).toString()));
+        QVERIFY2(rows->index(1, 0).data(Qt::AccessibleTextRole).toString().contains(second),
+            qPrintable(rows->index(1, 0).data(Qt::AccessibleTextRole).toString()));
+    }
+
     // A candidate's row, against a track of 180 s: the confidence as a rounded
     // percentage coloured by the raw value (green from 0.75, yellow from 0.5),
     // the length difference in secondary up to 5 s either way and orange beyond,

@@ -2,6 +2,7 @@
 #include "Styling/StatusPill.h"
 #include "Styling/ThemeColor.h"
 #include "Support/SubscriptionAddress.h"
+#include "TestSupport/AccessibleTree.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/SettingsSession.h"
 #include "TestSupport/ToolFolders.h"
@@ -76,6 +77,7 @@ private slots:
     void closesFromTheKeyboard_data();
     void closesFromTheKeyboard();
     void diagnosticsShowEveryCheckOnceScrolled();
+    void diagnosticsRowsSayTheirStatusAndFix();
     void escapeOnAnOpenPopupClosesOnlyThePopup();
 };
 
@@ -346,6 +348,52 @@ void SettingsWindowTest::escapeOnAnOpenPopupClosesOnlyThePopup()
     QTRY_VERIFY(theme->hasFocus());
     QTest::keyClick(theme, Qt::Key_Escape);
     QTRY_VERIFY(!s.window->isVisible());
+}
+
+// Each check is read with the status its symbol shows, a fixable one offers
+// Fix as an action of its row, and that action fixes the check as the button
+// does and leaves the keyboard on the check's row when the list comes again.
+void SettingsWindowTest::diagnosticsRowsSayTheirStatusAndFix()
+{
+    Session s;
+    QVERIFY(s.open(Session::diagnostics));
+    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
+    pane->runAllButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(pane->checksModel()->rowCount(), 7, 20000);
+    QListView* list = pane->list();
+    QTRY_VERIFY(list->isVisible());
+    const test::AccessibleTree tree(s.window.get());
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(rows->role(), QAccessible::List);
+    QCOMPARE(rows->childCount(), 7);
+    const QHash<QString, QString> said { { "ok", "OK" }, { "warn", "Warning" }, { "fail", "Failed" } };
+    int ffmpeg = -1;
+    for (int row = 0; row < rows->childCount(); ++row) {
+        const DoctorCheck& check = pane->checksModel()->checks()[row];
+        QAccessibleInterface* item = rows->child(row);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name),
+            QStringLiteral("%1, %2").arg(check.title.value_or(check.id), said.value(check.status)));
+        QCOMPARE(item->text(QAccessible::Description), check.detail.value_or(QString()));
+        QVERIFY(item->actionInterface());
+        QCOMPARE(item->actionInterface()->actionNames().contains(QStringLiteral("Fix")),
+            check.fixable.value_or(false));
+        QVERIFY(!item->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        if (check.id == u"ffmpeg")
+            ffmpeg = row;
+    }
+    QVERIFY(ffmpeg >= 0);
+    QCOMPARE(rows->child(ffmpeg)->text(QAccessible::Name), QStringLiteral("ffmpeg, Warning"));
+
+    rows->child(ffmpeg)->actionInterface()->doAction(QStringLiteral("Fix"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rows->child(ffmpeg)->text(QAccessible::Name), QStringLiteral("ffmpeg, OK"), 20000);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(list->currentIndex().data(DoctorCheckModel::IdRole).toString(), QStringLiteral("ffmpeg"));
+    QAccessibleInterface* focused = rows->focusChild();
+    QVERIFY(focused);
+    QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("ffmpeg, OK"));
+    QCOMPARE(pane->errorText(), std::nullopt);
 }
 
 QTEST_MAIN(SettingsWindowTest)

@@ -1,11 +1,13 @@
 #include "State/SettingsStore.h"
 #include "Support/SampleData.h"
+#include "TestSupport/AccessibleTree.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/SettingsSession.h"
 #include "TestSupport/WheelNotch.h"
 #include "Transport/HelperClient.h"
 #include "Transport/ResultRecords.h"
+#include "Transport/Vocabulary.h"
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Settings/FormStepper.h"
 #include "Views/Settings/GeneralSettings.h"
@@ -517,6 +519,78 @@ private slots:
         QCoro::waitFor(f.model->settings()->refresh());
         QVERIFY(pane.showsReadFailure());
         QVERIFY(pane.findChild<QComboBox*>()->isVisibleTo(&pane));
+    }
+
+    // A row of the source list moves one place at a time by Alt with an arrow
+    // key or by its Move Up and Move Down actions, as a drag moves it: the
+    // helper stores the enabled sources in the new order, and the moved row
+    // stays the current one, so the next key moves it on.
+    void thePriorityMovesByKeyAndByAction_data()
+    {
+        QTest::addColumn<QString>("start"); // the source whose row is current
+        QTest::addColumn<QStringList>("steps"); // "up", "down" (Alt+arrow), or an action's name
+        QTest::addColumn<QByteArray>("stored"); // the sources stored after, as JSON
+        QTest::addColumn<QString>("current"); // the current row's source after
+
+        // Shown: soulseek, bandcamp, youtube (enabled, in that order), soundcloud.
+        QTest::newRow("Alt+Down") << "soulseek" << QStringList { "down" }
+                                  << QByteArray(R"(["bandcamp","soulseek","youtube"])") << "soulseek";
+        QTest::newRow("Alt+Down twice, one place each")
+            << "soulseek" << QStringList { "down", "down" }
+            << QByteArray(R"(["bandcamp","youtube","soulseek"])") << "soulseek";
+        QTest::newRow("Alt+Up") << "youtube" << QStringList { "up" }
+                                << QByteArray(R"(["soulseek","youtube","bandcamp"])") << "youtube";
+        QTest::newRow("Move Up action") << "youtube" << QStringList { "Move Up" }
+                                        << QByteArray(R"(["soulseek","youtube","bandcamp"])") << "youtube";
+        QTest::newRow("Move Down action") << "bandcamp" << QStringList { "Move Down" }
+                                          << QByteArray(R"(["soulseek","youtube","bandcamp"])") << "bandcamp";
+        QTest::newRow("a disabled row passed by an enabled one")
+            << "youtube" << QStringList { "down" } << QByteArray(R"(["soulseek","bandcamp","youtube"])")
+            << "youtube";
+        QTest::newRow("Alt+Up on the first row stays")
+            << "soulseek" << QStringList { "up" } << QByteArray(R"(["soulseek","bandcamp","youtube"])")
+            << "soulseek";
+    }
+    void thePriorityMovesByKeyAndByAction()
+    {
+        QFETCH(QString, start);
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, current);
+        nlohmann::json config = test::StandInSession::storedConfig();
+        config["sources"] = { "soulseek", "bandcamp", "youtube" };
+        Session s({}, config);
+        QVERIFY(s.open(Session::sources));
+        QTRY_VERIFY_WITH_TIMEOUT(s.session.model->settings()->config(), 20000);
+        auto* pane = s.pane<SourcesSettings>(Session::sources);
+        QListView* list = pane->list();
+        const auto rowOf = [&](const QString& source) {
+            return int(pane->orderModel()->order().indexOf(*fromRawString<SourceId>(source)));
+        };
+        const test::AccessibleTree tree(s.window.get());
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(pane->orderModel()->index(rowOf(start)));
+
+        for (const QString& step : steps) {
+            if (step == u"up" || step == u"down") {
+                QTest::keyClick(list, step == u"up" ? Qt::Key_Up : Qt::Key_Down, Qt::AltModifier);
+                continue;
+            }
+            QAccessibleInterface* row
+                = QAccessible::queryAccessibleInterface(list)->child(list->currentIndex().row());
+            QVERIFY(row && row->actionInterface());
+            QVERIFY2(row->actionInterface()->actionNames().contains(step),
+                qPrintable(row->actionInterface()->actionNames().join(u',')));
+            row->actionInterface()->doAction(step);
+        }
+
+        const nlohmann::json want = nlohmann::json::parse(stored.toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(storedConfig(s)["sources"] == want, 20000);
+        QVERIFY(s.session.helperCaughtUp());
+        QCOMPARE(storedConfig(s)["sources"], want);
+        QCOMPARE(list->currentIndex().row(), rowOf(current));
+        QCOMPARE(s.session.model->settings()->config()->sources.size(), qsizetype(want.size()));
+        QCOMPARE(pane->errorText(), std::nullopt);
     }
 
     // A switch changes just its source in the list the store holds now: an

@@ -4,16 +4,19 @@
 #include "Styling/GlassEnvironment.h"
 #include "Styling/PreviewPalettes.h"
 #include "Support/SampleData.h"
+#include "TestSupport/AccessibleTree.h"
 #include "TestSupport/OnboardingHarness.h"
 #include "TestSupport/TaskProbe.h"
 #include "Views/Onboarding/FinishScreen.h"
 #include "Views/Onboarding/SetupScaffold.h"
-#include "Views/Onboarding/SourceWarningWindow.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Onboarding/SetupSheet.h"
+#include "Views/Onboarding/SourceWarningWindow.h"
 #include "Views/Onboarding/WizardLabel.h"
+#include "Views/Settings/FormText.h"
 
+#include <QApplication>
 #include <QLayout>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -144,6 +147,7 @@ private slots:
     void pageScrollsOnlyAsFarAsItsScreen_data();
     void pageScrollsOnlyAsFarAsItsScreen();
     void scrollBarTrackIsThePage();
+    void theToolsScreenKeepsTheKeyboardAndSaysItsState();
 };
 
 void SetupScaffoldTest::footerFollowsScreenAndMode_data()
@@ -547,6 +551,64 @@ void SetupScaffoldTest::scrollBarTrackIsThePage()
         QCOMPARE(QColor(image.pixel(track)).name(), QColor(image.pixel(margin)).name());
     }
     QApplication::setPalette(PreviewPalettes::light());
+}
+
+// Walked by the keyboard alone: "Get Started" leaves the keyboard on the tool
+// rows (not on Back, which is off while the tools install), each row says its
+// tool's state, a failure hands the keyboard to "Try Again", which says what to
+// do, and "Try Again" hands it back to the rows, so a second Space does not go
+// back a screen.
+void SetupScaffoldTest::theToolsScreenKeepsTheKeyboardAndSaysItsState()
+{
+    OnboardingHarness harness;
+    harness.client->setHoldReplies(true);
+    harness.client->enqueue(Method::provisionTools, Outcome::encoded(toolsResult(false)));
+    SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
+    SetupScaffold wizard(coordinator, *harness.model);
+    wizard.show();
+    wizard.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&wizard));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto focusedName = [&] { return focused() ? focused()->objectName() : QStringLiteral("nothing"); };
+    QPushButton* primary = button(&wizard, "primary");
+    QCOMPARE(focused(), primary);
+
+    QTest::keyClick(primary, Qt::Key_Space);
+    QCOMPARE(coordinator.currentScreen(), Screen::prepareTools);
+    ToolProvisioningStore* store = harness.model->toolProvisioning();
+    QTRY_COMPARE(store->phase(), ToolProvisioningStore::Phase::running);
+    auto* tools = wizard.findChild<QListView*>(QStringLiteral("toolList"));
+    QVERIFY(tools);
+    QTRY_VERIFY2(focused() == tools, qPrintable(focusedName()));
+    QVERIFY(!button(&wizard, "back")->isEnabled());
+
+    const test::AccessibleTree tree(&wizard);
+    QAccessibleInterface* list = tree.find(QAccessible::List, QStringLiteral("Tools"));
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), 2);
+    QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("yt-dlp"));
+    QCOMPARE(list->child(0)->text(QAccessible::Description), QStringLiteral("Downloading"));
+    QVERIFY(list->child(0)->state().focused);
+
+    harness.client->release();
+    QTRY_COMPARE(store->phase(), ToolProvisioningStore::Phase::failed);
+    QPushButton* tryAgain = button(&wizard, "tryAgain");
+    QTRY_VERIFY2(focused() == tryAgain, qPrintable(focusedName()));
+    QVERIFY2(tryAgain->accessibleDescription().contains(QStringLiteral("then try again.")),
+        qPrintable(tryAgain->accessibleDescription()));
+    QCOMPARE(list->child(1)->text(QAccessible::Description), QStringLiteral("Couldn't install"));
+
+    harness.client->enqueue(Method::provisionTools, Outcome::encoded(toolsResult(true)));
+    QTest::keyClick(tryAgain, Qt::Key_Space);
+    QTRY_COMPARE(store->phase(), ToolProvisioningStore::Phase::running);
+    QVERIFY2(focused() == tools, qPrintable(focusedName()));
+    QTest::keyClick(focused(), Qt::Key_Space);
+    QCOMPARE(coordinator.currentScreen(), Screen::prepareTools);
+
+    harness.client->release();
+    QTRY_COMPARE(store->phase(), ToolProvisioningStore::Phase::ready);
+    QCOMPARE(list->child(0)->text(QAccessible::Description), QStringLiteral("Installed, Ready"));
+    QCOMPARE(focused(), tools);
 }
 
 QTEST_MAIN(SetupScaffoldTest)

@@ -22,6 +22,7 @@
 #include "Views/Onboarding/WelcomeHero.h"
 #include "Views/Onboarding/WizardLabel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -581,6 +582,21 @@ void WizardScreensTest::qualityOptionsAreOneRadioGroup()
     QCOMPARE(checked(), QStringList { "Fast" });
     screen.options().at(2)->click();
     QCOMPARE(changes.count(), 1);
+
+    // As into a group of radio buttons, Tab comes to the chosen option and
+    // leaves the group from it; the arrows move the choice.
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QPushButton* change = child<QPushButton>(&screen, "changeFolder");
+    change->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(change, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), screen.options().at(2));
+    QTest::keyClick(screen.options().at(2), Qt::Key_Up);
+    QCOMPARE(coordinator.qualityProfile(), QualityProfile::balanced);
+    QCOMPARE(QApplication::focusWidget(), screen.options().at(1));
+    QTest::keyClick(screen.options().at(1), Qt::Key_Tab);
+    QVERIFY(!screen.options().contains(qobject_cast<QualityOption*>(QApplication::focusWidget())));
 }
 
 void WizardScreensTest::recap_data()

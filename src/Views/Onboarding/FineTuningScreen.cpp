@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mivo {
 
@@ -105,6 +106,12 @@ void FineTuningScreen::refresh()
             option->setChecked(true);
         }
     }
+    // Tab comes to the chosen option, as to a group of radio buttons; the arrow
+    // keys move between the options and choose. With none chosen, Tab reaches each.
+    const bool anyChecked = std::any_of(
+        m_options.cbegin(), m_options.cend(), [](const QualityOption* o) { return o->isChecked(); });
+    for (QualityOption* option : std::as_const(m_options))
+        option->setFocusPolicy(!anyChecked || option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 } // namespace mivo

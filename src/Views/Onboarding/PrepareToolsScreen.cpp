@@ -8,8 +8,11 @@
 #include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/ToolProgressRow.h"
 #include "Views/Onboarding/WizardLabel.h"
+#include "Views/ViewAccessibility.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +21,20 @@
 namespace mivo {
 
 namespace {
+
+// The store's tools as the screen's list reads them: each row named by its
+// tool and described by its state and progress, as the row shows them.
+class SpokenTools : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::AccessibleDescriptionRole && index.isValid())
+            return ToolProgressRow::spokenState(ToolProgressRow::rowAt(index));
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 // A symbol and a text side by side; the text wraps.
 QWidget* labelWithSymbol(const QString& symbol, WizardLabel* text, const ThemeColor& symbolColor)
@@ -59,7 +76,11 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     m_list->setItemDelegate(new ToolProgressRow(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches the rows and hears each tool's state; it is here
+    // while nothing else on the screen takes it.
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->setAccessibleName(tr("Tools"));
+    ViewAccessibility::setItemList(m_list, QAccessible::List, QAccessible::ListItem);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(false);
@@ -76,10 +97,10 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     m_failureLine = labelWithSymbol(
         QStringLiteral("exclamationmark.triangle"), m_failureText->wrapping(), ThemeColor::secondary());
     failureColumn->addWidget(m_failureLine);
-    auto* hint = new WizardLabel(tr("Check your internet connection, or install yt-dlp and ffmpeg with your "
-                                    "distribution's package manager, then try again."),
+    m_hint = new WizardLabel(tr("Check your internet connection, or install yt-dlp and ffmpeg with your "
+                                "distribution's package manager, then try again."),
         TextStyle::caption, ThemeColor::secondary());
-    failureColumn->addWidget(hint->wrapping());
+    failureColumn->addWidget(m_hint->wrapping());
     m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
     ButtonStyling::setStyle(m_tryAgain, ButtonStyle::glassAdaptive);
     failureColumn->addWidget(m_tryAgain, 0, Qt::AlignLeft);
@@ -120,7 +141,9 @@ void PrepareToolsScreen::attachStore()
     if (m_store || !m_model || !m_model->toolProvisioning())
         return refresh();
     m_store = m_model->toolProvisioning();
-    m_list->setModel(m_store->toolsModel());
+    auto* spoken = new SpokenTools(m_list);
+    spoken->setSourceModel(m_store->toolsModel());
+    m_list->setModel(spoken);
     connect(m_store, &ToolProvisioningStore::phaseChanged, this, &PrepareToolsScreen::refresh);
     connect(m_store, &ToolProvisioningStore::lastErrorChanged, this, &PrepareToolsScreen::refresh);
     connect(m_store, &ToolProvisioningStore::lastLogChanged, this, &PrepareToolsScreen::refresh);
@@ -148,7 +171,17 @@ void PrepareToolsScreen::refresh()
     const bool hasStore = m_store;
     const Phase phase = hasStore ? m_store->phase() : Phase::idle;
     m_list->setVisible(hasStore);
-    m_failure->setVisible(hasStore && phase == Phase::failed);
+    // Rows seeded afresh keep a current one for the keyboard to be on.
+    if (m_list->model() && m_list->model()->rowCount() > 0 && !m_list->currentIndex().isValid())
+        m_list->setCurrentIndex(m_list->model()->index(0, 0));
+    const bool failed = hasStore && phase == Phase::failed;
+    // "Try Again" going away with the failure hands the keyboard to the rows
+    // (not on along the window's chain, to Back).
+    const QWidget* focused = QApplication::focusWidget();
+    if (!failed && focused && m_failure->isAncestorOf(focused))
+        m_list->setFocus(Qt::OtherFocusReason);
+    const bool failing = failed && m_failure->isHidden();
+    m_failure->setVisible(failed);
     const std::optional<QString> error = hasStore ? m_store->lastError() : std::nullopt;
     // A failed tool's row says what went wrong with it; the block below says
     // only what no row says already.
@@ -160,6 +193,16 @@ void PrepareToolsScreen::refresh()
     }
     m_failureLine->setVisible(error.has_value() && !saidByARow);
     m_failureText->setText(error.value_or(QString()));
+    // The failure is said where the keyboard goes: "Try Again" takes it from
+    // the rows (or from nothing), with what went wrong as its description.
+    QStringList failure;
+    if (error)
+        failure << *error;
+    failure << m_hint->text();
+    m_tryAgain->setAccessibleDescription(failure.join(u' '));
+    if (failing && isVisible()
+        && (!focused || focused == m_list || !focused->isVisible() || !focused->isEnabled()))
+        m_tryAgain->setFocus(Qt::OtherFocusReason);
     m_ready->setVisible(hasStore && phase == Phase::ready);
     const std::optional<QString> log = hasStore ? m_store->lastLog() : std::nullopt;
     m_log->setVisible(hasStore && phase == Phase::running && log.has_value());

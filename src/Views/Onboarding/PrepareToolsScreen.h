@@ -15,7 +15,9 @@ class WizardLabel;
 
 // The wizard step on which the helper installs the tools it needs: one row per
 // tool from the provisioning store, the helper's last log line while that
-// runs, then either a success line or the failure with "Try Again".
+// runs, then either a success line or the failure with "Try Again". The rows
+// take the keyboard and say each tool's state; a failure hands the keyboard to
+// "Try Again", which says what went wrong.
 //
 // Shown for the first time with an idle store, it starts the provisioning; a
 // store that arrives while the screen is shown (the helper link was attached
@@ -46,6 +48,7 @@ private:
     QListView* m_list;
     QWidget* m_failure;
     WizardLabel* m_failureText;
+    WizardLabel* m_hint = nullptr;
     QWidget* m_failureLine;
     QPushButton* m_tryAgain;
     QWidget* m_ready;

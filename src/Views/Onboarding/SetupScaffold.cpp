@@ -298,11 +298,31 @@ void SetupScaffold::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    const Qt::FocusReason reason = FocusRing::reasonForUserAction();
+    // Opened before any input (the first launch), the wizard is for the
+    // keyboard as much as for the mouse: the primary button shows its ring.
+    Qt::FocusReason reason = FocusRing::reasonForUserAction();
+    if (reason == Qt::OtherFocusReason)
+        reason = Qt::TabFocusReason;
     if (m_primary->isEnabled())
         FocusRing::giveFocus(m_primary, reason);
+    else if (QWidget* first = firstControl())
+        FocusRing::giveFocus(first, reason);
     else // the ring shows once the button takes the keyboard
         FocusRing::giveFocus(this, reason);
+}
+
+QWidget* SetupScaffold::firstControl() const
+{
+    // The first control of the screen that Tab would reach.
+    if (!m_screen)
+        return nullptr;
+    for (QWidget* w = m_screen->nextInFocusChain(); w && w != m_screen; w = w->nextInFocusChain()) {
+        if (!m_screen->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_screen) && w->isEnabled())
+            return w;
+    }
+    return nullptr;
 }
 
 bool SetupScaffold::reduceMotion() const
@@ -433,11 +453,17 @@ void SetupScaffold::updateFooter()
 void SetupScaffold::keepKeyboard()
 {
     // Nothing in the wizard holds the keyboard (the primary button was off, or
-    // the control that had it went with its screen): it goes to the primary button.
+    // the control that had it went with its screen, or went off): it goes to
+    // the primary button.
+    // With the primary button off (the tools are not ready), the screen's
+    // first control takes it.
     const QWidget* focused = focusWidget();
-    if (isVisible() && m_primary->isEnabled()
-        && (!focused || focused == this || !focused->isVisible() || !focused->isEnabled()))
+    if (!isVisible() || (focused && focused != this && focused->isVisible() && focused->isEnabled()))
+        return;
+    if (m_primary->isEnabled())
         m_primary->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* first = firstControl())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void SetupScaffold::primaryAction()

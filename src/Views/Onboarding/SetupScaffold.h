@@ -67,6 +67,7 @@ private:
     void updateHeader();
     void updateFooter();
     void keepKeyboard();
+    QWidget* firstControl() const;
     void primaryAction();
     void showSourceWarning();
     QCoro::Task<void> finish();

@@ -2,6 +2,7 @@
 
 #include "State/ToolProgressModel.h"
 #include "Styling/Availability.h"
+#include "Styling/Format.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/GlassRole.h"
 #include "Styling/StatusPill.h"
@@ -11,6 +12,7 @@
 #include "Styling/Typography.h"
 #include "Views/ActivityIndicator.h"
 #include "Views/Detail/LinearProgress.h"
+#include "Views/FocusFrame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -132,6 +134,23 @@ QString ToolProgressRow::detailText(const ToolProgress& tool)
         return tr("Installed");
     case ToolPhase::error:
         return tool.detail && !tool.detail->isEmpty() ? *tool.detail : tr("Couldn't install");
+    }
+    return {};
+}
+
+QString ToolProgressRow::spokenState(const ToolProgress& tool)
+{
+    switch (tool.phase) {
+    case ToolPhase::download:
+        if (const std::optional<qreal> fraction = barFraction(tool))
+            return tr("Downloading, %1 percent").arg(Format::roundedPercent(*fraction).value_or(0));
+        return tr("Downloading");
+    case ToolPhase::done:
+        return tr("%1, %2").arg(detailText(tool), tr("Ready"));
+    case ToolPhase::verify:
+    case ToolPhase::install:
+    case ToolPhase::error:
+        return detailText(tool);
     }
     return {};
 }
@@ -263,6 +282,8 @@ void ToolProgressRow::paint(
 
     surface.paintOverlay(*painter, card, palette);
     painter->restore();
+    if (option.state & QStyle::State_HasFocus)
+        FocusFrame::paint(*painter, option, card.toAlignedRect(), option.widget);
 }
 
 } // namespace mivo

@@ -14,7 +14,7 @@ CandidateRow CandidateRow::of(const CandidateDTO& candidate, double trackDuratio
     row.title = candidate.title;
     if (candidate.confidence) {
         const std::optional<qint64> percent = Format::roundedPercent(*candidate.confidence);
-        row.confidenceText = percent ? QString::number(*percent) + QLatin1Char('%') : QStringLiteral("\u2014");
+        row.confidenceText = percent ? Format::percent(*percent) : QStringLiteral("\u2014");
         row.confidenceColor = confidenceColorOf(*candidate.confidence);
     }
     row.sourceTag = sourceTagOf(candidate);

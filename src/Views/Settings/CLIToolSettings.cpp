@@ -67,7 +67,7 @@ CLIToolSettings::CLIToolSettings(AppModel& model, const CLIInstaller& installer,
     m_uninstallNoteRow = m_actions->addRow(m_uninstallNote);
     m_actions->addRow(leading(m_repair));
     m_pathNote->setWordWrap(true);
-    m_pathNote->setTextFormat(Qt::MarkdownText);
+    m_pathNote->setMarkdown(pathNoteText());
     m_pathNoteRow = m_actions->addRow(m_pathNote);
     connect(m_install, &QPushButton::clicked, this, [this] { install(); });
     connect(m_repair, &QPushButton::clicked, this, [this] { install(); });
@@ -172,9 +172,12 @@ void CLIToolSettings::refresh()
     // messages are shown as they are.
     const std::optional<CLIToolStore::Note> note = tool.lastNote();
     FormText* footer = m_actions->footer();
-    footer->setTextFormat(note ? Qt::PlainText : Qt::MarkdownText);
     footer->setColor(note && note->isError ? ThemeColor::red() : ThemeColor::secondary());
     m_actions->setFooterText(note ? note->text : explanation());
+    if (note)
+        footer->setPlainText(note->text);
+    else
+        footer->setMarkdown(explanation());
 }
 
 void CLIToolSettings::showEvent(QShowEvent* event)

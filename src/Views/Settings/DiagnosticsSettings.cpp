@@ -7,6 +7,7 @@
 #include "Views/Settings/DoctorCheckModel.h"
 #include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
+#include "Views/ViewAccessibility.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
@@ -47,12 +48,12 @@ DiagnosticsSettings::DiagnosticsSettings(AppModel& model, QWidget* parent)
     m_list->setModel(m_checks);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(tr("Checks"));
+    // Rows read with their status, and a fixable one offers its Fix.
+    ViewAccessibility::setItemList(m_list, QAccessible::List, QAccessible::ListItem);
     QWidget* listRow = section->addRow(m_list);
     listRow->layout()->setContentsMargins(0, 0, 0, 0);
-    connect(delegate, &DoctorCheckDelegate::fixRequested, this, [this](const QString& id) {
-        if (DiagnosticsStore* diagnostics = this->model().diagnostics())
-            diagnostics->fix(id);
-    });
+    connect(delegate, &DoctorCheckDelegate::fixRequested, this, &DiagnosticsSettings::fix);
+    connect(m_checks, &DoctorCheckModel::fixRequested, this, &DiagnosticsSettings::fix);
 
     finishForm();
     bindModel();
@@ -69,13 +70,40 @@ void DiagnosticsSettings::bindStores()
         Qt::UniqueConnection);
 }
 
+void DiagnosticsSettings::fix(const QString& id)
+{
+    // As a click on its button would, the fix puts the keyboard on its row,
+    // which stays the current one when the checks come again.
+    for (int row = 0; row < m_checks->rowCount(); ++row) {
+        if (m_checks->checks()[row].id == id)
+            m_list->setCurrentIndex(m_checks->index(row));
+    }
+    if (m_list->isVisible() && !m_list->hasFocus())
+        m_list->setFocus(Qt::OtherFocusReason);
+    if (DiagnosticsStore* diagnostics = model().diagnostics())
+        diagnostics->fix(id);
+}
+
 void DiagnosticsSettings::refresh()
 {
     const DiagnosticsStore* diagnostics = model().diagnostics();
     const QList<DoctorCheck> checks = diagnostics ? diagnostics->checks() : QList<DoctorCheck> {};
+    // A new list of checks keeps the keyboard on the check it was on.
+    const QModelIndex current = m_list->currentIndex();
+    const QString currentId
+        = current.isValid() ? current.data(DoctorCheckModel::IdRole).toString() : QString();
+    const bool hadFocus = m_list->hasFocus();
     m_checks->setChecks(checks);
+    for (int row = 0; !currentId.isEmpty() && row < checks.size(); ++row) {
+        if (checks[row].id == currentId) {
+            m_list->setCurrentIndex(m_checks->index(row));
+            break;
+        }
+    }
     m_placeholder->parentWidget()->setVisible(checks.isEmpty());
     m_list->parentWidget()->setVisible(!checks.isEmpty());
+    if (hadFocus && !m_list->hasFocus() && m_list->isVisible())
+        m_list->setFocus(Qt::OtherFocusReason);
     setErrorText(diagnostics ? diagnostics->lastError() : std::nullopt);
 }
 

@@ -30,6 +30,8 @@ protected:
     void refresh() override;
 
 private:
+    void fix(const QString& id);
+
     DoctorCheckModel* m_checks;
     QListView* m_list;
     QPushButton* m_runAll;

@@ -6,6 +6,7 @@
 #include "Styling/ThemeColor.h"
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
+#include "Views/FocusFrame.h"
 #include "Views/Settings/DoctorCheckModel.h"
 
 #include <QAbstractItemView>
@@ -156,9 +157,13 @@ void DoctorCheckDelegate::paint(
             button.state |= QStyle::State_MouseOver;
         if (m_pressed == index && m_hovered == index)
             button.state |= QStyle::State_Sunken;
-        if (option.state & QStyle::State_Selected && option.state & QStyle::State_HasFocus)
+        // The current row of a focused list: Space presses its Fix button.
+        if (option.state & QStyle::State_HasFocus)
             button.state |= QStyle::State_HasFocus;
         ButtonStyling::paint(*painter, button, fixButton(), GlassEnvironment::of(option.widget), option.font);
+    } else if (option.state & QStyle::State_HasFocus) {
+        // A row without a button shows the keyboard's place itself.
+        FocusFrame::paint(*painter, option, option.rect.adjusted(4, 2, -4, -2), option.widget);
     }
 }
 

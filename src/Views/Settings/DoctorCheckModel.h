@@ -29,8 +29,18 @@ public:
     static QString symbol(const QString& status);
     static ThemeColor colour(const QString& status);
 
+    // What assistive technology says of a status: "OK", "Warning", "Failed";
+    // nothing for a status that is none of those.
+    static QString statusText(const QString& status);
+    static QString fixAction();
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Doing a row's Fix action (ItemListAccessible::ActionRole) asks for the fix.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    void fixRequested(const QString& id);
 
 private:
     QList<DoctorCheck> m_checks;

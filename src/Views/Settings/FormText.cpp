@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTextDocument>
 
 namespace mivo {
 
@@ -14,6 +15,22 @@ FormText::FormText(const QString& text, TextStyle style, const ThemeColor& color
     setText(text);
     setTextStyle(style);
     applyColor();
+}
+
+void FormText::setMarkdown(const QString& markdown)
+{
+    setTextFormat(Qt::MarkdownText);
+    setText(markdown);
+    QTextDocument shown;
+    shown.setMarkdown(markdown);
+    setAccessibleName(shown.toPlainText().trimmed());
+}
+
+void FormText::setPlainText(const QString& text)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setAccessibleName(QString());
 }
 
 void FormText::setColor(const ThemeColor& color)

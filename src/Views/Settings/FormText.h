@@ -18,6 +18,12 @@ public:
     explicit FormText(const QString& text = {}, TextStyle style = TextStyle::body,
         const ThemeColor& color = ThemeColor::primary(), QWidget* parent = nullptr);
 
+    // Markdown shown formatted (code spans in a fixed-pitch font), and read by
+    // assistive technology as the plain text it shows, without its marks.
+    void setMarkdown(const QString& markdown);
+    // Plain text again, read as it is.
+    void setPlainText(const QString& text);
+
     TextStyle textStyle() const { return m_style; }
     ThemeColor color() const { return m_color; }
     void setColor(const ThemeColor& color);

@@ -1,6 +1,7 @@
 #include "Views/Settings/SourceOrderModel.h"
 
 #include "Models/ServiceCatalog.h"
+#include "Views/ItemListAccessible.h"
 
 namespace mivo {
 
@@ -54,6 +55,14 @@ QVariant SourceOrderModel::data(const QModelIndex& index, int role) const
         return int(source);
     case Qt::CheckStateRole:
         return isEnabled(source) ? Qt::Checked : Qt::Unchecked;
+    case ItemListAccessible::ActionsRole: {
+        QStringList actions;
+        if (index.row() > 0)
+            actions.append(moveUpAction());
+        if (index.row() + 1 < m_order.size())
+            actions.append(moveDownAction());
+        return actions;
+    }
     default:
         return {};
     }
@@ -61,6 +70,14 @@ QVariant SourceOrderModel::data(const QModelIndex& index, int role) const
 
 bool SourceOrderModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (index.isValid() && role == ItemListAccessible::ActionRole) {
+        const QString action = value.toString();
+        if (action == moveUpAction())
+            return moveRow(index.row(), -1);
+        if (action == moveDownAction())
+            return moveRow(index.row(), 1);
+        return false;
+    }
     if (!index.isValid() || role != Qt::CheckStateRole)
         return false;
     emit enableRequested(m_order[index.row()], value.toInt() == Qt::Checked);
@@ -72,6 +89,25 @@ Qt::ItemFlags SourceOrderModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable;
+}
+
+QString SourceOrderModel::moveUpAction()
+{
+    return tr("Move Up");
+}
+
+QString SourceOrderModel::moveDownAction()
+{
+    return tr("Move Down");
+}
+
+bool SourceOrderModel::moveRow(int row, int direction)
+{
+    const int to = row + direction;
+    if (row < 0 || row >= m_order.size() || to < 0 || to >= m_order.size())
+        return false;
+    // A row goes in front of the row it passes; down, that is behind the next one.
+    return moveRows({}, row, 1, {}, direction < 0 ? to : to + 1);
 }
 
 Qt::DropActions SourceOrderModel::supportedDropActions() const

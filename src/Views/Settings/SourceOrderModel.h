@@ -36,6 +36,12 @@ public:
     Qt::DropActions supportedDropActions() const override;
     bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
         const QModelIndex& destinationParent, int destinationChild) override;
+    // One place up (-1) or down (+1), as a drag of the row would move it;
+    // false at either end.
+    bool moveRow(int row, int direction);
+
+    static QString moveUpAction();
+    static QString moveDownAction();
 
 signals:
     void enableRequested(mivo::SourceId source, bool enabled);

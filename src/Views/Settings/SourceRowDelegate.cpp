@@ -9,10 +9,12 @@
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SwitchButton.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace mivo {
 
@@ -20,6 +22,31 @@ namespace {
 
 constexpr qreal kIconSize = 18;
 constexpr qreal kHandleSize = 14;
+
+// The width a row is drawn at: the list's, as the list lays its rows out.
+int rowWidth(const QStyleOptionViewItem& option)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+// The left edge of the name and explanation in a row starting at `left`.
+qreal textLeft(qreal left)
+{
+    return left + Tokens::Space::md + kHandleSize + Tokens::Space::sm + kIconSize + Tokens::Space::sm;
+}
+
+// The name's and the wrapped explanation's heights at `width`.
+std::pair<qreal, qreal> textHeights(const QFont& base, const QString& blurb, qreal width)
+{
+    const QFontMetricsF name(Typography::font(TextStyle::body, base));
+    const QFontMetricsF caption(Typography::font(TextStyle::caption, base));
+    return {
+        name.height(),
+        caption.boundingRect(QRectF(0, 0, std::max<qreal>(width, 1), 1e6), Qt::TextWordWrap, blurb).height()
+    };
+}
 
 void flip(QAbstractItemModel* model, const QModelIndex& index)
 {
@@ -36,9 +63,16 @@ QRect SourceRowDelegate::switchRect(const QRect& row)
     return { right - size.width() + 1, row.center().y() - size.height() / 2, size.width(), size.height() };
 }
 
-QSize SourceRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize SourceRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return { option.rect.width(), kRowHeight };
+    // The explanation wraps, however long: the row grows instead.
+    const int width = rowWidth(option);
+    const QRect row(0, 0, width, kRowHeight);
+    const qreal textWidth = switchRect(row).left() - Tokens::Space::sm - textLeft(0);
+    const auto [name, blurb]
+        = textHeights(option.font, index.data(SourceOrderModel::BlurbRole).toString(), textWidth);
+    const int height = int(std::ceil(name + 1 + blurb + 2 * Tokens::Space::sm));
+    return { width, std::max(kRowHeight, height) };
 }
 
 void SourceRowDelegate::paint(
@@ -62,6 +96,7 @@ void SourceRowDelegate::paint(
 
     qreal x = row.left() + Tokens::Space::md;
     const qreal centreY = row.center().y();
+    const QString blurb = index.data(SourceOrderModel::BlurbRole).toString();
     Symbols::paint(*painter, QRectF(x, centreY - kHandleSize / 2, kHandleSize, kHandleSize),
         QStringLiteral("line.3.horizontal"), ThemeColor::tertiary().resolve(palette));
     x += kHandleSize + Tokens::Space::sm;
@@ -75,19 +110,16 @@ void SourceRowDelegate::paint(
     const QFont nameFont = Typography::font(TextStyle::body, option.font);
     const QFont blurbFont = Typography::font(TextStyle::caption, option.font);
     const QFontMetricsF nameMetrics(nameFont);
-    const QFontMetricsF blurbMetrics(blurbFont);
-    const qreal textHeight = nameMetrics.height() + 1 + blurbMetrics.height();
-    const qreal top = centreY - textHeight / 2;
+    const auto [nameHeight, blurbHeight] = textHeights(option.font, blurb, textWidth);
+    const qreal top = centreY - (nameHeight + 1 + blurbHeight) / 2;
     painter->setFont(nameFont);
     painter->setPen(ThemeColor::primary().resolve(palette));
-    painter->drawText(QRectF(x, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRectF(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
         nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
     painter->setFont(blurbFont);
     painter->setPen(ThemeColor::secondary().resolve(palette));
-    painter->drawText(QRectF(x, top + nameMetrics.height() + 1, textWidth, blurbMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        blurbMetrics.elidedText(
-            index.data(SourceOrderModel::BlurbRole).toString(), Qt::ElideRight, textWidth));
+    painter->drawText(QRectF(x, top + nameHeight + 1, textWidth, blurbHeight),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, blurb);
 
     SwitchButton::paint(*painter, toggle, index.data(Qt::CheckStateRole).toInt() == Qt::Checked,
         option.state & QStyle::State_Enabled, palette);

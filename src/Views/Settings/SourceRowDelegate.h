@@ -5,14 +5,16 @@
 namespace mivo {
 
 // Paints a row of the Sources pane's list: the drag handle, the source's icon,
-// its name over its one-line explanation, and the enable switch, which a click
-// or the space bar flips (through the model's check state).
+// its name over its explanation (wrapped; the row grows to hold it), and the
+// enable switch, which a click or the space bar flips (through the model's
+// check state).
 class SourceRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The least height of a row.
     static constexpr int kRowHeight = 48;
 
     // Where the switch of a row is drawn.

@@ -1,12 +1,14 @@
 #include "Views/Settings/SourcesSettings.h"
 
 #include "App/AppModel.h"
+#include "Views/FittedListView.h"
 #include "Views/Settings/FormStepper.h"
 #include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourceRowDelegate.h"
 #include "Views/ViewAccessibility.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -43,27 +45,26 @@ double clamp(double value, double minimum, double maximum)
 SourcesSettings::SourcesSettings(AppModel& model, QWidget* parent)
     : SettingsPane(model, parent)
     , m_order(new SourceOrderModel(this))
-    , m_list(new QListView)
+    , m_list(new FittedListView)
     , m_soundcloud(new QLineEdit)
     , m_advanced(nullptr)
 {
     SettingsSection* sources = addSection(tr("Download Sources"),
         tr("Enable the services mivo searches for audio, and drag to set priority — higher is tried "
            "first."));
-    m_list->setModel(m_order);
+    // Explanations wrap, so each row is as tall as it is at the list's width.
+    m_list->setUniformItemSizes(false);
     m_list->setItemDelegate(new SourceRowDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setModel(m_order);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setDropIndicatorShown(true);
-    m_list->setFixedHeight(int(kAllSources.size()) * SourceRowDelegate::kRowHeight + 2);
     m_list->setAccessibleName(tr("Download sources"));
-    // Each row is read as its switch, and tells when it is switched.
+    // Each row is read as its switch and tells when it is switched; rows move
+    // by key and by assistive action too, one place at a time (Move Up, Move Down).
     ViewAccessibility::setItemList(m_list, QAccessible::List, QAccessible::ListItem);
+    m_list->installEventFilter(this);
     QWidget* listRow = sources->addRow(m_list);
     listRow->layout()->setContentsMargins(0, 0, 0, 0);
     connect(m_order, &SourceOrderModel::enableRequested, this, &SourcesSettings::setEnabled);
@@ -150,6 +151,22 @@ void SourcesSettings::refresh()
             break;
         }
     }
+}
+
+bool SourcesSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        // Alt with an arrow moves the current row one place, as a drag would.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int direction = key->key() == Qt::Key_Up ? -1 : key->key() == Qt::Key_Down ? 1 : 0;
+        if (direction != 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+            const QModelIndex current = m_list->currentIndex();
+            if (current.isValid() && m_list->isEnabled())
+                m_order->moveRow(current.row(), direction);
+            return true;
+        }
+    }
+    return SettingsPane::eventFilter(watched, event);
 }
 
 void SourcesSettings::showEvent(QShowEvent* event)

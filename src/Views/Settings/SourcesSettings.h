@@ -17,7 +17,8 @@ class SourceOrderModel;
 // order, the SoundCloud token, and the run's search and download tuning.
 // The list shows every source: the enabled ones first in the helper's order,
 // then the others in their default order, as the configuration held when the
-// pane appears has them. While it is shown only a drag moves a row: a switch
+// pane appears has them. While it is shown only the user moves a row (a drag,
+// Alt with an arrow key, or the row's Move Up and Move Down actions): a switch
 // changes what is enabled, never where a row is. Every change is one write of
 // the whole source list or the whole run record, and nothing is written before
 // a configuration is held.
@@ -41,6 +42,7 @@ public:
         const QList<SourceId>& configured, const QList<SourceId>& display, SourceId source, bool enabled);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void refresh() override;
     void showEvent(QShowEvent* event) override;
 

@@ -19,6 +19,11 @@ namespace mivo {
 
 namespace {
 
+// The warning triangle's drawing takes 19 of its box's 24 units in height,
+// the stop square's and the shields' about 14 at the bar's sizes: drawn at
+// this share, the review item's symbol stands as tall as theirs.
+constexpr qreal kReviewSymbolScale = 14.0 / 19.0;
+
 QString withShortcut(const QString& help, const QAction* action)
 {
     const QString shortcut = MainCommands::shortcutText(action);
@@ -121,12 +126,29 @@ void MainToolbar::refresh()
     }
     m_vpnSlot->setVisible(m_state.showsVPN);
 
-    m_review->setLabel(
-        QStringLiteral("exclamationmark.triangle.fill"), m_state.reviewTitle, ThemeColor::orange());
+    m_review->setLabel(QStringLiteral("exclamationmark.triangle.fill"), m_state.reviewTitle,
+        ThemeColor::orange(), kReviewSymbolScale);
     m_reviewItem->setVisible(m_state.showsReview);
-    m_syncItem->setVisible(!m_state.showsCancel);
+    // Sync and Cancel Sync take turns in one place: the keyboard's focus on the
+    // one leaving goes to the one coming, not on along the window's Tab chain.
+    ToolbarButton* leaving = m_state.showsCancel ? m_sync : m_cancel;
+    ToolbarButton* coming = m_state.showsCancel ? m_cancel : m_sync;
+    // The bar shows and hides its items as it lays them out, so the one
+    // coming takes the focus once it shows.
+    if (leaving->hasFocus() || leaving == m_focusComing)
+        m_focusComing = coming;
     m_sync->setEnabled(m_state.syncEnabled);
-    m_cancelItem->setVisible(m_state.showsCancel);
+    (m_state.showsCancel ? m_cancelItem : m_syncItem)->setVisible(true);
+    (m_state.showsCancel ? m_syncItem : m_cancelItem)->setVisible(false);
+    if (m_focusComing == coming && coming->isVisible())
+        takeFocus();
+}
+
+void MainToolbar::takeFocus()
+{
+    QWidget* coming = std::exchange(m_focusComing, nullptr);
+    if (coming && coming->isEnabled() && coming->isVisible())
+        coming->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
@@ -134,6 +156,10 @@ bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_sync && watched != m_cancel)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Show:
+        if (watched == m_focusComing)
+            takeFocus();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         m_refusedPress = false;

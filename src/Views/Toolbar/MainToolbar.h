@@ -48,6 +48,7 @@ protected:
 private:
     void rebind();
     void refresh();
+    void takeFocus();
 
     QPointer<AppModel> m_model;
     QToolBar* m_bar;
@@ -68,6 +69,9 @@ private:
     ToolbarButton* m_held = nullptr;
     std::optional<MonotonicClock::Duration> m_heldSince;
     bool m_refusedPress = false; // the release of a refused press is not taken either
+    // The button to take the keyboard once it shows: the one that took the
+    // place of the focused one.
+    ToolbarButton* m_focusComing = nullptr;
 };
 
 } // namespace mivo

@@ -24,11 +24,12 @@ ToolbarButton::ToolbarButton(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
-void ToolbarButton::setLabel(const QString& symbol, const QString& title, std::optional<ThemeColor> tint)
+void ToolbarButton::setLabel(
+    const QString& symbol, const QString& title, std::optional<ThemeColor> tint, qreal symbolScale)
 {
     m_symbol = symbol;
     m_tint = std::move(tint);
-    setIcon(Symbols::icon(symbol, m_tint.value_or(ThemeColor::primary())));
+    setIcon(Symbols::icon(symbol, m_tint.value_or(ThemeColor::primary()), symbolScale));
     setText(title);
     setToolButtonStyle(title.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     update();

@@ -21,7 +21,10 @@ public:
     explicit ToolbarButton(QWidget* parent = nullptr);
 
     // Symbol, title and tint in one go; an empty title leaves the symbol alone.
-    void setLabel(const QString& symbol, const QString& title, std::optional<ThemeColor> tint);
+    // `symbolScale` below 1 draws a symbol that fills its box more than the
+    // others as tall as they stand.
+    void setLabel(
+        const QString& symbol, const QString& title, std::optional<ThemeColor> tint, qreal symbolScale = 1);
     const std::optional<ThemeColor>& tint() const { return m_tint; }
     QString symbol() const { return m_symbol; }
 
