@@ -213,7 +213,7 @@ void AssistiveActionsTest::everyActionDoesWhatAClickDoes_data()
     QTest::addRow("the floor pop-up")
         << Session::quality << R::ComboBox << QStringLiteral("Minimum quality floor")
         << QStringLiteral("choose:Any") << QStringLiteral("/quality/floor") << QStringLiteral("\"any\"");
-    QTest::addRow("a source row") << Session::sources << R::ListItem << QStringLiteral("Enable Bandcamp")
+    QTest::addRow("a source row") << Session::sources << R::CheckBox << QStringLiteral("Enable Bandcamp")
                                   << toggle << QStringLiteral("/sources")
                                   << QStringLiteral("[\"soulseek\",\"bandcamp\"]");
     QTest::addRow("a stepper's button")
@@ -273,7 +273,7 @@ void AssistiveActionsTest::sourceRowIsACheckableSwitch()
     auto* pane = m_settings->pane<SourcesSettings>(Session::sources);
     m_settings->window->setCurrentPane(Session::sources);
     const QString name = QStringLiteral("Enable SoundCloud");
-    QAccessibleInterface* row = control(Session::sources, QAccessible::ListItem, name);
+    QAccessibleInterface* row = control(Session::sources, QAccessible::CheckBox, name);
     QVERIFY(row);
     QVERIFY(row->state().checkable);
     QVERIFY(!row->state().checked);
@@ -283,11 +283,11 @@ void AssistiveActionsTest::sourceRowIsACheckableSwitch()
     pane->list()->setCurrentIndex(
         pane->orderModel()->index(int(pane->orderModel()->order().indexOf(SourceId::soundcloud))));
     QTest::keyClick(pane->list(), Qt::Key_Space);
-    QTRY_VERIFY(control(Session::sources, QAccessible::ListItem, name)->state().checked);
+    QTRY_VERIFY(control(Session::sources, QAccessible::CheckBox, name)->state().checked);
     QVERIFY(m_settings->session.helperCaughtUp());
     QTest::keyClick(pane->list(), Qt::Key_Space);
-    QTRY_VERIFY(!control(Session::sources, QAccessible::ListItem, name)->state().checked);
-    QVERIFY(control(Session::sources, QAccessible::ListItem, name)->state().checkable);
+    QTRY_VERIFY(!control(Session::sources, QAccessible::CheckBox, name)->state().checked);
+    QVERIFY(control(Session::sources, QAccessible::CheckBox, name)->state().checkable);
     QVERIFY(m_settings->session.helperCaughtUp());
 }
 
