@@ -161,10 +161,10 @@ void DoctorCheckDelegate::paint(
         if (option.state & QStyle::State_HasFocus)
             button.state |= QStyle::State_HasFocus;
         ButtonStyling::paint(*painter, button, fixButton(), GlassEnvironment::of(option.widget), option.font);
-    } else if (option.state & QStyle::State_HasFocus) {
-        // A row without a button shows the keyboard's place itself.
-        FocusFrame::paint(*painter, option, option.rect.adjusted(4, 2, -4, -2), option.widget);
     }
+    // The keyboard's place: the current row of a focused list.
+    if (option.state & QStyle::State_HasFocus)
+        FocusFrame::paint(*painter, option, option.rect.adjusted(4, 2, -4, -2), option.widget);
 }
 
 void DoctorCheckDelegate::setHovered(const QModelIndex& index)
