@@ -22,12 +22,59 @@ const std::set<std::string> kSources { "soulseek", "bandcamp", "soundcloud", "yo
 const std::set<std::string> kFloors { "flac", "mp3-320", "any" };
 const std::set<std::string> kThemes { "dark", "light" };
 
-bool isBool(const nlohmann::json& v)
+// Reads one member of a record: its value in stored form, or nothing when it does not fit.
+std::optional<Json> readMember(std::string_view record, std::string_view member, const nlohmann::json& v)
 {
-    return v.is_boolean();
+    if (record == "quality" && member == "floor") {
+        if (!v.is_string() || !kFloors.contains(v.get<std::string>()))
+            return std::nullopt;
+        return Json(v.get<std::string>());
+    }
+    if (record == "ui" && member == "theme") {
+        if (!v.is_string() || !kThemes.contains(v.get<std::string>()))
+            return std::nullopt;
+        return Json(v.get<std::string>());
+    }
+    if (record == "run" && (member == "searchCount" || member == "concurrency")) {
+        if (!v.is_number_integer())
+            return std::nullopt;
+        return Json(v.get<std::int64_t>());
+    }
+    if (record == "run") {
+        if (!v.is_number())
+            return std::nullopt;
+        return Json(v.get<double>());
+    }
+    // Every other member is a switch.
+    if (!v.is_boolean())
+        return std::nullopt;
+    return Json(v.get<bool>());
 }
 
-// Each reader returns the value in its stored form, or nothing when it does not fit.
+bool isRecord(const std::string& key)
+{
+    return key == "quality" || key == "run" || key == "ui" || key == "identity" || key == "proxy";
+}
+
+// A record read whole, as a change names it: an object with every member of `shape`,
+// each of which fits.
+std::optional<Json> readRecord(const std::string& key, const Json& shape, const nlohmann::json& v)
+{
+    if (!v.is_object())
+        return std::nullopt;
+    Json out = Json::object();
+    for (const auto& [member, fallback] : shape.items()) {
+        const auto it = v.find(member);
+        if (it == v.end())
+            return std::nullopt;
+        auto read = readMember(key, member, *it);
+        if (!read)
+            return std::nullopt;
+        out[member] = std::move(*read);
+    }
+    return out;
+}
+
 std::optional<Json> readSources(const nlohmann::json& v)
 {
     if (!v.is_array())
@@ -38,69 +85,6 @@ std::optional<Json> readSources(const nlohmann::json& v)
             return std::nullopt;
         out.push_back(s.get<std::string>());
     }
-    return out;
-}
-
-std::optional<Json> readBools(const nlohmann::json& v, std::initializer_list<const char*> keys)
-{
-    if (!v.is_object())
-        return std::nullopt;
-    Json out = Json::object();
-    for (const char* key : keys) {
-        const auto it = v.find(key);
-        if (it == v.end() || !isBool(*it))
-            return std::nullopt;
-        out[key] = it->get<bool>();
-    }
-    return out;
-}
-
-std::optional<Json> readQuality(const nlohmann::json& v)
-{
-    if (!v.is_object())
-        return std::nullopt;
-    const auto floor = v.find("floor");
-    if (floor == v.end() || !floor->is_string() || !kFloors.contains(floor->get<std::string>()))
-        return std::nullopt;
-    auto flags = readBools(v, { "losslessOnly", "bestQuality", "upgradeEnabled" });
-    if (!flags)
-        return std::nullopt;
-    Json out = Json::object();
-    out["floor"] = floor->get<std::string>();
-    for (auto& [key, value] : flags->items())
-        out[key] = value;
-    return out;
-}
-
-std::optional<Json> readRun(const nlohmann::json& v)
-{
-    if (!v.is_object())
-        return std::nullopt;
-    Json out = Json::object();
-    for (const char* key : { "searchCount", "concurrency" }) {
-        const auto it = v.find(key);
-        if (it == v.end() || !it->is_number_integer())
-            return std::nullopt;
-        out[key] = it->get<std::int64_t>();
-    }
-    for (const char* key : { "toleranceSec", "searchTimeoutSec", "cooloffHours" }) {
-        const auto it = v.find(key);
-        if (it == v.end() || !it->is_number())
-            return std::nullopt;
-        out[key] = it->get<double>();
-    }
-    return out;
-}
-
-std::optional<Json> readUi(const nlohmann::json& v)
-{
-    if (!v.is_object())
-        return std::nullopt;
-    const auto theme = v.find("theme");
-    if (theme == v.end() || !theme->is_string() || !kThemes.contains(theme->get<std::string>()))
-        return std::nullopt;
-    Json out = Json::object();
-    out["theme"] = theme->get<std::string>();
     return out;
 }
 
@@ -118,20 +102,13 @@ std::optional<Json> readBool(const nlohmann::json& v)
     return Json(v.get<bool>());
 }
 
+// A setting read whole, in its stored form, or nothing when it does not fit.
 std::optional<Json> readField(const std::string& key, const nlohmann::json& v)
 {
     if (key == "sources")
         return readSources(v);
-    if (key == "quality")
-        return readQuality(v);
-    if (key == "run")
-        return readRun(v);
-    if (key == "ui")
-        return readUi(v);
-    if (key == "identity")
-        return readBools(v, { "enabled", "strict" });
-    if (key == "proxy")
-        return readBools(v, { "enabled", "configured" });
+    if (isRecord(key))
+        return readRecord(key, ConfigFile::defaults().at(key), v);
     if (key == "outputDir" || key == "effectiveSpotifyClientId")
         return readString(v);
     return readBool(v);
@@ -320,6 +297,23 @@ void ConfigFile::load()
         const auto it = stored.find(key);
         if (it == stored.end())
             continue;
+        if (isRecord(key) && it->is_object()) {
+            // Member by member: one that cannot be used, or is missing, takes its
+            // default, and the others keep what the file holds.
+            for (auto& [member, part] : value.items()) {
+                const auto storedMember = it->find(member);
+                if (storedMember == it->end())
+                    continue;
+                if (auto read = readMember(key, member, nlohmann::json(*storedMember))) {
+                    part = std::move(*read);
+                    continue;
+                }
+                const std::string name = key + "." + member;
+                m_loadProblem += (m_loadProblem.empty() ? "" : ", ") + std::string("bad ") + name;
+                unusable += (unusable.empty() ? "" : ", ") + name + " (" + quoted(*storedMember) + ")";
+            }
+            continue;
+        }
         if (auto read = readField(key, nlohmann::json(*it))) {
             value = std::move(*read);
             continue;

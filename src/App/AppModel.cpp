@@ -595,48 +595,57 @@ void AppModel::setSetupCoordinator(SetupCoordinator* coordinator)
 
 QCoro::Task<void> AppModel::connectSpotify()
 {
-    if (!m_client || isSigningIn(AccountService::spotify))
+    if (!m_client || !m_settings || isSigningIn(AccountService::spotify))
         co_return;
     setSigningIn(AccountService::spotify, true);
     const QPointer<AppModel> self(this);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> sent = m_client->send(Request::connectSpotify(), kConnectSpotifyTimeout);
-        co_await std::move(sent);
-    } catch (const std::exception& error) {
-        failure = StoreRequests::errorText(error);
-    }
+    // The configuration is read again once the helper answered, or, when its
+    // answer was lost, once it can tell whether the account is connected.
+    QCoro::Task<SettingsStore::WriteOutcome> connected = m_settings->changeAccount(Request::connectSpotify(),
+        kConnectSpotifyTimeout, [](const SafeConfig& config) { return config.spotifyConnected; });
+    const SettingsStore::WriteOutcome outcome = co_await std::move(connected);
     if (!self)
         co_return;
-    if (failure) {
+    if (outcome.outcome == SettingsStore::Outcome::refused) {
         m_sync->setBanner(SyncBanner { SyncBanner::Kind::error,
-            QStringLiteral("Spotify connection failed: ") + *failure, std::nullopt });
-        setSigningIn(AccountService::spotify, false);
-        co_return;
+            QStringLiteral("Spotify connection failed: ") + outcome.error->userText(), std::nullopt });
+    } else if (outcome.outcome == SettingsStore::Outcome::saved && m_library) {
+        QCoro::Task<void> listed = m_library->refresh(std::nullopt);
+        co_await std::move(listed);
     }
-    co_await initialFetch();
+    // Not confirmed: the helper went away for good, which the model says.
     if (self)
         self->setSigningIn(AccountService::spotify, false);
+}
+
+QCoro::Task<SettingsStore::WriteOutcome> AppModel::handOverToken(
+    AccountService service, QString token, std::optional<QString> clientId)
+{
+    if (!m_settings)
+        co_return SettingsStore::WriteOutcome { SettingsStore::Outcome::refused,
+            HelperError::helperUnavailable() };
+    QCoro::Task<SettingsStore::WriteOutcome> stored
+        = m_settings->storeAccountToken(service, std::move(token), std::move(clientId), /*readAfter=*/false);
+    co_return co_await std::move(stored);
 }
 
 QCoro::Task<void> AppModel::storeAccountToken(
     AccountService service, QString token, std::optional<QString> clientId)
 {
-    HelperClienting& client = requireClient();
-    QCoro::Task<void> sent
-        = client.send(Request::storeAccountToken(service, token, clientId), HelperClienting::kDefaultTimeout);
-    co_await std::move(sent);
+    QCoro::Task<SettingsStore::WriteOutcome> stored
+        = handOverToken(service, std::move(token), std::move(clientId));
+    const SettingsStore::WriteOutcome outcome = co_await std::move(stored);
+    if (outcome.outcome != SettingsStore::Outcome::saved)
+        throw *outcome.error;
 }
 
-QCoro::Task<void> AppModel::disconnectAccount(AccountService service)
+QCoro::Task<SettingsStore::WriteOutcome> AppModel::disconnectAccount(AccountService service)
 {
-    const QPointer<AppModel> self(this);
-    HelperClienting& client = requireClient();
-    QCoro::Task<void> sent
-        = client.send(Request::disconnectAccount(service), HelperClienting::kDefaultTimeout);
-    co_await std::move(sent);
-    if (self && self->m_settings)
-        co_await self->m_settings->refresh();
+    if (!m_settings)
+        co_return SettingsStore::WriteOutcome { SettingsStore::Outcome::refused,
+            HelperError::helperUnavailable() };
+    QCoro::Task<SettingsStore::WriteOutcome> removed = m_settings->disconnectAccount(service);
+    co_return co_await std::move(removed);
 }
 
 QCoro::Task<void> AppModel::requestMusicAppAccess()

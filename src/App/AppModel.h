@@ -189,20 +189,27 @@ public:
     void stepReview(int step);
 
     // Lets the helper run the Spotify sign-in, then reads the configuration and the
-    // playlists again. Never throws: a failure shows in the sync banner. While a
-    // sign-in is under way a second one returns at once and sends nothing.
+    // playlists again. Never throws: a failure shows in the sync banner. A sign-in
+    // whose answer was lost is settled by the next read of the configuration
+    // (SettingsStore::changeAccount). While a sign-in is under way a second one
+    // returns at once and sends nothing.
     QCoro::Task<void> connectSpotify() override;
     // Whether a sign-in to that service is under way (from the request until the
     // configuration and playlists were read again); signingInChanged() tells.
     bool isSigningIn(AccountService service) const { return m_signingIn.contains(service); }
     // The helper's Spotify sign-in parameters, decoded as T. Throws HelperError.
     template <class T> QCoro::Task<T> requestSpotifyAuthParams();
-    // Hands an account token to the helper. Throws HelperError.
+    // Hands an account token to the helper; one whose answer was lost is
+    // settled by a read of the configuration (see SettingsStore::changeAccount).
+    // Never throws; without a helper link it is refused as "not available".
+    QCoro::Task<SettingsStore::WriteOutcome> handOverToken(
+        AccountService service, QString token, std::optional<QString> clientId = std::nullopt);
+    // handOverToken(); throws the error of a hand-over that was not saved.
     QCoro::Task<void> storeAccountToken(
         AccountService service, QString token, std::optional<QString> clientId = std::nullopt) override;
-    // Removes an account from the helper, then reads the configuration again.
-    // Throws HelperError.
-    QCoro::Task<void> disconnectAccount(AccountService service);
+    // Removes an account from the helper, then reads the configuration again,
+    // as handOverToken() does.
+    QCoro::Task<SettingsStore::WriteOutcome> disconnectAccount(AccountService service);
     // Asks for consent to read the Music app (the system may ask the user) and,
     // when it is given, lists that app's playlists at once. Never throws.
     QCoro::Task<void> requestMusicAppAccess();

@@ -40,6 +40,13 @@ QStringList fieldNames(const ConfigPatch& change)
     return names;
 }
 
+// What a change of unknown outcome is about, for the log: its fields, or the
+// account for an account request.
+QString lostChangeSubject(const ConfigPatch& change, bool account)
+{
+    return account ? QStringLiteral("an account") : fieldNames(change).join(QStringLiteral(", "));
+}
+
 // A write that failed so may have been taken: it reached the helper, or may
 // have, and its answer was lost.
 bool outcomeUnknown(const HelperError& error)
@@ -63,7 +70,7 @@ SettingsStore::~SettingsStore()
     // change waiting to learn whether the helper holds it.
     readEnded();
     for (UncertainChange& change : m_uncertain)
-        change.outcome.resolve(false);
+        change.outcome.resolve(Outcome::unconfirmed);
 }
 
 bool SettingsStore::appleMusicConnected() const
@@ -151,6 +158,10 @@ void SettingsStore::settleUncertain(const SafeConfig& read, quint64 begun)
         // A read begun before the change was sent cannot tell.
         if (change.sent >= begun)
             continue;
+        if (change.taken) {
+            settle(i, change.taken(read));
+            continue;
+        }
         // What a later change set again is that change's to answer for.
         SafeConfig withChange = read;
         patch(withChange, stillOwn(change.patch, change.id));
@@ -163,31 +174,64 @@ void SettingsStore::settle(qsizetype index, bool held)
     UncertainChange change = m_uncertain.takeAt(index);
     if (held) {
         qCInfo(lcApp, "a settings change whose answer was lost is held by the helper: %s",
-            qUtf8Printable(fieldNames(change.patch).join(QStringLiteral(", "))));
+            qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
     } else {
         qCWarning(lcApp, "a settings change whose answer was lost was not saved (%s): %s",
-            qUtf8Printable(change.reason),
-            qUtf8Printable(fieldNames(change.patch).join(QStringLiteral(", "))));
-        recordFailure(change.reason);
+            qUtf8Printable(change.reason.userText()),
+            qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
+        recordFailure(change.reason.userText());
     }
-    change.outcome.resolve(held);
+    change.outcome.resolve(held ? Outcome::saved : Outcome::refused);
     emit writeSettled();
+}
+
+void SettingsStore::strand(UncertainChange& change)
+{
+    change.stranded = true;
+    qCWarning(lcApp, "a settings change whose answer was lost is not confirmed (%s): %s",
+        qUtf8Printable(change.reason.userText()),
+        qUtf8Printable(lostChangeSubject(change.patch, bool(change.taken))));
+    change.outcome.resolve(Outcome::unconfirmed);
 }
 
 void SettingsStore::helperReady()
 {
     m_readyStamp = ++m_stamp;
+    m_gone = false;
     if (!m_uncertain.isEmpty())
         refresh();
 }
 
 void SettingsStore::helperGone()
 {
-    if (m_uncertain.isEmpty())
-        return;
-    while (!m_uncertain.isEmpty())
-        settle(m_uncertain.size() - 1, false);
-    recompose();
+    m_gone = true;
+    // Still shown as made: nothing says the helper does not hold them.
+    bool stranded = false;
+    for (UncertainChange& change : m_uncertain) {
+        if (!change.stranded) {
+            strand(change);
+            stranded = true;
+        }
+    }
+    if (stranded)
+        emit writeSettled();
+}
+
+QCoro::Task<SettingsStore::Outcome> SettingsStore::readBack(UncertainChange change, HelperError::Kind lost)
+{
+    const quint64 sentAt = change.sent;
+    Completion<Outcome> outcome = change.outcome;
+    m_uncertain.append(std::move(change));
+    if (m_gone) {
+        // The helper went away for good before the answer was lost.
+        strand(m_uncertain.last());
+    } else if (lost == HelperError::Kind::requestTimedOut || m_readyStamp > sentAt) {
+        // A helper that only answered late is there to be asked now; one that
+        // went away, once it is ready again.
+        refresh();
+    }
+    emit writeSettled();
+    co_return co_await outcome;
 }
 
 void SettingsStore::setConfig(std::optional<SafeConfig> config)
@@ -287,13 +331,13 @@ QCoro::Task<void> SettingsStore::refresh()
     readEnded();
 }
 
-QCoro::Task<bool> SettingsStore::write(Request request)
+QCoro::Task<bool> SettingsStore::apply(ConfigPatch change)
 {
-    return StoreRequests::writeWithReread(
-        this, m_client, std::move(request), &SettingsStore::refresh, &SettingsStore::recordFailure);
+    QCoro::Task<WriteOutcome> applied = applyChange(std::move(change));
+    co_return (co_await std::move(applied)).outcome == Outcome::saved;
 }
 
-QCoro::Task<bool> SettingsStore::apply(ConfigPatch change)
+QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::applyChange(ConfigPatch change)
 {
     const QPointer<SettingsStore> self(this);
     const quint64 id = ++m_nextChange;
@@ -303,7 +347,7 @@ QCoro::Task<bool> SettingsStore::apply(ConfigPatch change)
     const quint64 sentAt = ++m_stamp;
 
     std::optional<QString> failure;
-    std::optional<HelperError::Kind> lost;
+    std::optional<HelperError> lost;
     std::optional<QCoro::Task<void>> sent;
     try {
         sent.emplace(
@@ -320,31 +364,30 @@ QCoro::Task<bool> SettingsStore::apply(ConfigPatch change)
         } catch (const HelperError& error) {
             failure = error.userText();
             if (outcomeUnknown(error))
-                lost = error.kind();
+                lost = error;
         } catch (const std::exception& error) {
             failure = StoreRequests::errorText(error);
         }
     }
     if (!self)
-        co_return !failure;
+        co_return WriteOutcome { lost ? Outcome::unconfirmed
+                : failure             ? Outcome::refused
+                                      : Outcome::saved,
+            lost };
     m_pending.removeIf([id](const PendingChange& pending) { return pending.id == id; });
     if (lost) {
-        // Perhaps taken: it stays shown until a read tells. A helper that only
-        // answered late is there to be asked now; one that went away, once it
-        // is ready again.
-        Completion<bool> outcome;
-        m_uncertain.append(UncertainChange { id, sentAt, std::move(change), *failure, outcome });
-        emit writeSettled();
-        if (*lost == HelperError::Kind::requestTimedOut || m_readyStamp > sentAt)
-            refresh();
-        co_return co_await outcome;
+        // Perhaps taken: it stays shown until a read tells.
+        QCoro::Task<Outcome> told
+            = readBack(UncertainChange { id, sentAt, std::move(change), *lost, {}, {}, false }, lost->kind());
+        const Outcome outcome = co_await std::move(told);
+        co_return WriteOutcome { outcome, outcome == Outcome::saved ? std::nullopt : lost };
     }
     if (failure) {
         // Its fields go back to what the helper holds, with newer changes still on top.
         recompose();
         recordFailure(*failure);
         emit writeSettled();
-        co_return false;
+        co_return WriteOutcome { Outcome::refused, HelperError::engineError({}, *failure) };
     }
     if (m_held)
         patch(*m_held, change);
@@ -352,7 +395,7 @@ QCoro::Task<bool> SettingsStore::apply(ConfigPatch change)
     recompose();
     emit writeSettled();
     co_await refresh();
-    co_return true;
+    co_return WriteOutcome {};
 }
 
 QCoro::Task<bool> SettingsStore::setProxyEnabled(bool enabled)
@@ -362,14 +405,78 @@ QCoro::Task<bool> SettingsStore::setProxyEnabled(bool enabled)
     return apply(std::move(patch));
 }
 
-QCoro::Task<bool> SettingsStore::setProxySubscription(QString subscription)
+QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::changeAccount(Request request,
+    std::chrono::milliseconds timeout, std::function<bool(const SafeConfig&)> taken, bool readAfter)
 {
-    return write(Request::storeAccountToken(AccountService::proxy, std::move(subscription), std::nullopt));
+    const QPointer<SettingsStore> self(this);
+    const quint64 id = ++m_nextChange;
+    const quint64 sentAt = ++m_stamp;
+    std::optional<HelperError> failure;
+    try {
+        QCoro::Task<void> sent = StoreRequests::requireClient(m_client).send(std::move(request), timeout);
+        co_await std::move(sent);
+    } catch (const HelperError& error) {
+        failure = error;
+    } catch (const std::exception& error) {
+        failure = HelperError::engineError(QStringLiteral("internal"), StoreRequests::errorText(error));
+    }
+    if (!failure) {
+        if (self && readAfter)
+            co_await self->refresh();
+        co_return WriteOutcome {};
+    }
+    if (!self)
+        co_return WriteOutcome { outcomeUnknown(*failure) ? Outcome::unconfirmed : Outcome::refused,
+            failure };
+    if (outcomeUnknown(*failure)) {
+        QCoro::Task<Outcome> told = readBack(
+            UncertainChange { id, sentAt, {}, *failure, {}, std::move(taken), false }, failure->kind());
+        const Outcome outcome = co_await std::move(told);
+        co_return WriteOutcome { outcome, outcome == Outcome::saved ? std::nullopt : failure };
+    }
+    recordFailure(failure->userText());
+    co_return WriteOutcome { Outcome::refused, failure };
 }
 
-QCoro::Task<bool> SettingsStore::disconnectProxy()
+QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::storeAccountToken(
+    AccountService service, QString token, std::optional<QString> clientId, bool readAfter)
 {
-    return write(Request::disconnectAccount(AccountService::proxy));
+    return changeAccount(
+        Request::storeAccountToken(service, std::move(token), std::move(clientId)), StoreRequests::kTimeout,
+        [service](const SafeConfig& config) { return holdsAccount(config, service); }, readAfter);
+}
+
+QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::disconnectAccount(AccountService service)
+{
+    return changeAccount(Request::disconnectAccount(service), StoreRequests::kTimeout,
+        [service](const SafeConfig& config) { return !holdsAccount(config, service); });
+}
+
+bool SettingsStore::holdsAccount(const SafeConfig& config, AccountService service)
+{
+    switch (service) {
+    case AccountService::spotify:
+        return config.spotifyConnected;
+    case AccountService::soundcloud:
+        return config.soundcloudConnected;
+    case AccountService::acoustid:
+        return config.acoustidConfigured;
+    case AccountService::applemusic:
+        return config.appleMusicConnected;
+    case AccountService::proxy:
+        return config.proxy.configured;
+    }
+    return false;
+}
+
+QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::setProxySubscription(QString subscription)
+{
+    return storeAccountToken(AccountService::proxy, std::move(subscription));
+}
+
+QCoro::Task<SettingsStore::WriteOutcome> SettingsStore::disconnectProxy()
+{
+    return disconnectAccount(AccountService::proxy);
 }
 
 QCoro::Task<SettingsStore::ProxyTest> SettingsStore::testProxy()

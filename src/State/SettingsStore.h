@@ -4,6 +4,8 @@
 #include "State/CoalescedNotifier.h"
 #include "State/ReadSequence.h"
 #include "Transport/HelperClienting.h"
+#include "Transport/HelperError.h"
+#include "Transport/Request.h"
 #include "Transport/SafeConfig.h"
 
 #include <QCoro/QCoroTask>
@@ -13,6 +15,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace mivo {
@@ -35,7 +39,10 @@ namespace mivo {
 // after it was sent tells: at once after a time-out, once the helper is ready
 // again after a crash. What that read holds is shown; the change is reported
 // as not saved, with the reason its answer was lost, only when the helper
-// does not hold it.
+// does not hold it. When the helper goes for good before such a read, the
+// change stays shown and is answered as not confirmed. Account requests (a
+// token handed over, an account removed, a sign-in) are settled the same way
+// by the read that follows them.
 class SettingsStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<mivo::SafeConfig> config READ config NOTIFY configChanged)
@@ -62,6 +69,20 @@ public:
     // on its way, the last read brought a configuration, or it failed.
     enum class ReadState { unread, reading, loaded, failed };
     Q_ENUM(ReadState)
+
+    // What came of a change: the helper took it, or a read shows that it holds
+    // it; the helper refused it, or a read shows that it does not hold it
+    // (`lastError` says why); or nothing is known, because its answer was lost
+    // and the helper went away for good before a read could tell.
+    enum class Outcome { saved, refused, unconfirmed };
+    Q_ENUM(Outcome)
+
+    // What came of a write, with the error that answered it when it was not
+    // saved: the helper's refusal, or why its answer was lost.
+    struct WriteOutcome {
+        Outcome outcome = Outcome::saved;
+        std::optional<HelperError> error;
+    };
 
     explicit SettingsStore(HelperClienting& client, QObject* parent = nullptr);
     ~SettingsStore() override;
@@ -93,11 +114,26 @@ public:
     // read's record, or `readState` is failed with `readError` set.
     QCoro::Task<void> refresh();
     // Applies the patch's fields to `config` at once and sends just them.
+    QCoro::Task<WriteOutcome> applyChange(ConfigPatch patch);
+    // applyChange(), true when saved.
     QCoro::Task<bool> apply(ConfigPatch patch);
     QCoro::Task<bool> setProxyEnabled(bool enabled);
+    // Sends an account request and, once the helper took it (and unless
+    // `readAfter` is false), reads the configuration again. `taken` tells from
+    // a configuration whether the request was taken, for when its answer is
+    // lost: a read then follows whatever `readAfter` says. A refusal is also
+    // kept in `lastError`.
+    QCoro::Task<WriteOutcome> changeAccount(Request request, std::chrono::milliseconds timeout,
+        std::function<bool(const SafeConfig&)> taken, bool readAfter = true);
+    // Hands an account token to the helper, or removes the account.
+    QCoro::Task<WriteOutcome> storeAccountToken(AccountService service, QString token,
+        std::optional<QString> clientId = std::nullopt, bool readAfter = true);
+    QCoro::Task<WriteOutcome> disconnectAccount(AccountService service);
+    // Whether `config` shows an account of `service` stored.
+    static bool holdsAccount(const SafeConfig& config, AccountService service);
     // Stores the subscription text, unchanged, as the proxy account's token.
-    QCoro::Task<bool> setProxySubscription(QString subscription);
-    QCoro::Task<bool> disconnectProxy();
+    QCoro::Task<WriteOutcome> setProxySubscription(QString subscription);
+    QCoro::Task<WriteOutcome> disconnectProxy();
     // The helper's VPN test; a failed request gives ok false with its text.
     // Stores nothing.
     QCoro::Task<ProxyTest> testProxy();
@@ -108,8 +144,8 @@ public:
     // The helper is ready again, after a relaunch too: changes whose outcome
     // is not known are read back.
     void helperReady();
-    // The helper will not come back: a change whose outcome is not known is
-    // reported as not saved.
+    // The helper will not come back: a change whose outcome is not known stays
+    // shown and is answered as not confirmed.
     void helperGone();
 
     // True while a configuration write has not been answered.
@@ -146,9 +182,13 @@ private:
         quint64 sent = 0;
         ConfigPatch patch;
         // Why its answer was lost: what is reported if the helper does not hold it.
-        QString reason;
-        // Whether the helper holds it.
-        Completion<bool> outcome;
+        HelperError reason;
+        // What came of it, once known.
+        Completion<Outcome> outcome;
+        // For an account request: whether a configuration shows it was taken.
+        std::function<bool(const SafeConfig&)> taken;
+        // Answered as not confirmed: the helper went away for good.
+        bool stranded = false;
     };
 
     // `config` made anew: what the helper holds with the changes in flight on top.
@@ -160,12 +200,16 @@ private:
     void recordFailure(const QString& text);
     // The newest read ended; whoever waits for a read is let go.
     void readEnded();
-    QCoro::Task<bool> write(Request request);
     // A read that began at `begun` brought `read`: the uncertain changes sent
     // before it learn their outcome.
     void settleUncertain(const SafeConfig& read, quint64 begun);
     // Ends an uncertain change as `held` or not; one not held is reported.
     void settle(qsizetype index, bool held);
+    // Waits until a read tells whether the helper holds a change whose answer
+    // was lost for `lost`.
+    QCoro::Task<Outcome> readBack(UncertainChange change, HelperError::Kind lost);
+    // Answers an uncertain change as not confirmed; it stays shown.
+    void strand(UncertainChange& change);
     // The part of `change` that no later change has replaced.
     ConfigPatch stillOwn(const ConfigPatch& change, quint64 id) const;
 
@@ -180,6 +224,8 @@ private:
     QHash<QString, quint64> m_newestChange;
     // The stamp of the last time the helper was ready.
     quint64 m_readyStamp = 0;
+    // The helper went away for good (and has not been ready since).
+    bool m_gone = false;
     // Confirmed changes the newest read may not have seen.
     QList<ConfirmedChange> m_confirmed;
     quint64 m_nextChange = 0;

@@ -900,11 +900,13 @@ private slots:
         QVERIFY(!spotify.failed());
 
         test::TaskProbe<void> store(f.model->storeAccountToken(AccountService::soundcloud, "token"));
-        test::TaskProbe<void> disconnect(f.model->disconnectAccount(AccountService::spotify));
+        test::TaskProbe<SettingsStore::WriteOutcome> disconnect(
+            f.model->disconnectAccount(AccountService::spotify));
         test::TaskProbe<JSONValue> params(f.model->requestSpotifyAuthParams<JSONValue>());
         QTRY_VERIFY(store.isDone() && disconnect.isDone() && params.isDone());
         QCOMPARE(store.error<HelperError>(), HelperError::helperUnavailable());
-        QCOMPARE(disconnect.error<HelperError>(), HelperError::helperUnavailable());
+        QCOMPARE(disconnect.value().outcome, SettingsStore::Outcome::refused);
+        QCOMPARE(disconnect.value().error, HelperError::helperUnavailable());
         QCOMPARE(params.error<HelperError>(), HelperError::helperUnavailable());
     }
 
@@ -1176,8 +1178,17 @@ private slots:
         QTest::newRow("account removed, then the settings read")
             << true << Outcome::absent() << QList<Method> { Method::disconnectAccount, Method::getConfig }
             << false;
-        QTest::newRow("removal failed, nothing read")
-            << true << Outcome::timeout() << QList<Method> { Method::disconnectAccount } << true;
+        QTest::newRow("removal refused, nothing read")
+            << true << Outcome::engineError("internal", "Could not save.")
+            << QList<Method> { Method::disconnectAccount } << true;
+        // Whether an answer that came too late was taken, the read tells: the
+        // helper holds no token.
+        QTest::newRow("removal timed out, the read shows it removed")
+            << true << Outcome::timeout() << QList<Method> { Method::disconnectAccount, Method::getConfig }
+            << false;
+        QTest::newRow("token timed out, the read shows none stored")
+            << false << Outcome::timeout() << QList<Method> { Method::storeAccountToken, Method::getConfig }
+            << true;
     }
     void accountRequests()
     {
@@ -1189,17 +1200,19 @@ private slots:
         Fixture f;
         f.client->enqueue(disconnect ? Method::disconnectAccount : Method::storeAccountToken, reply);
         f.client->enqueue(Method::getConfig, Outcome::encoded(ConfigResult {}));
-        test::TaskProbe<void> done(disconnect
+        test::TaskProbe<SettingsStore::WriteOutcome> done(disconnect
                 ? f.model->disconnectAccount(AccountService::soundcloud)
-                : f.model->storeAccountToken(AccountService::soundcloud, " tok ", std::nullopt));
+                : f.model->handOverToken(AccountService::soundcloud, " tok ", std::nullopt));
         QTRY_VERIFY(done.isDone());
-        QCOMPARE(done.failed(), fails);
+        QCOMPARE(
+            done.value().outcome, fails ? SettingsStore::Outcome::refused : SettingsStore::Outcome::saved);
+        QCOMPARE(done.value().error.has_value(), fails);
         QCOMPARE(f.sentMethods(), sent);
         const Request expected = disconnect ? Request::disconnectAccount(AccountService::soundcloud)
                                             : Request::storeAccountToken(AccountService::soundcloud, " tok ");
         QCOMPARE(f.client->sent().first().request, expected);
         QCOMPARE(f.client->sent().first().timeout, HelperClienting::kDefaultTimeout);
-        QCOMPARE(f.model->settings()->config().has_value(), disconnect && !fails);
+        QCOMPARE(f.model->settings()->config().has_value(), sent.contains(Method::getConfig));
     }
 
     void tokenWithAClientIdAndAuthParameters()

@@ -424,7 +424,8 @@ private slots:
     }
 
     // What the helper cannot use stays in the file: a key it does not know, a value it
-    // rejects (its default answers for it, and the log says why, once). A write changes
+    // rejects (its default answers for it, for a record only the member rejected, and the
+    // log says why, once). A write changes
     // only the settings it names; every other key and value, and their order, stay.
     void whatTheHelperCannotUseIsKept_data()
     {
@@ -440,23 +441,24 @@ private slots:
             = R"({"futureKey":{"nested":[1,"two",null]},"ui":{"theme":"purple"},"sources":["soulseek"]})";
         QTest::newRow("unrelated setConfig") << unknownAndRejected << "setConfig"
                                              << R"({"patch":{"outputDir":"/music/out"}})"
-                                             << R"({"outputDir":"/music/out"})" << QStringList { "ui" };
+                                             << R"({"outputDir":"/music/out"})" << QStringList { "ui.theme" };
         QTest::newRow("unrelated account") << unknownAndRejected << "storeAccountToken"
                                            << R"({"service":"acoustid","token":"t"})"
-                                           << R"({"acoustidConfigured":true})" << QStringList { "ui" };
+                                           << R"({"acoustidConfigured":true})" << QStringList { "ui.theme" };
         QTest::newRow("proxy subscription forgotten")
             << QByteArray(R"({"proxy":{"enabled":true,"configured":true,"region":"eu"},"futureKey":1})")
             << "disconnectAccount"
             << R"({"service":"proxy"})"
             << R"({"proxy":{"enabled":false,"configured":false}})" << QStringList {};
         // The rejected value is the one the user now sets: it is written over.
-        QTest::newRow("the rejected setting itself") << unknownAndRejected << "setConfig"
-                                                     << R"({"patch":{"ui":{"theme":"light"}}})"
-                                                     << R"({"ui":{"theme":"light"}})" << QStringList { "ui" };
+        QTest::newRow("the rejected setting itself")
+            << unknownAndRejected << "setConfig"
+            << R"({"patch":{"ui":{"theme":"light"}}})"
+            << R"({"ui":{"theme":"light"}})" << QStringList { "ui.theme" };
         QTest::newRow("the rejected setting, to its default")
             << unknownAndRejected << "setConfig"
             << R"({"patch":{"ui":{"theme":"dark"}}})"
-            << R"({"ui":{"theme":"dark"}})" << QStringList { "ui" };
+            << R"({"ui":{"theme":"dark"}})" << QStringList { "ui.theme" };
         // A record keeps the keys of its own the helper does not know.
         QTest::newRow("a record with a key of its own")
             << QByteArray(R"({"ui":{"theme":"light","accent":"teal"}})") << "setConfig"
@@ -471,11 +473,25 @@ private slots:
             << "setConfig"
             << R"({"patch":{"identity":{"enabled":false,"strict":true}}})"
             << R"({"identity":{"enabled":false,"strict":true}})"
-            << QStringList { "outputDir", "run", "spotifyConnected" };
+            << QStringList { "outputDir", "run.searchCount", "spotifyConnected" };
+        // One member a record cannot use answers its default alone; the record's other
+        // members, and one it does not hold, answer as stored and by default. The record
+        // sent back whole, as the application sends it, keeps them.
+        QTest::newRow("one unusable member of a record")
+            << QByteArray(R"({"run":{"searchCount":"nine","concurrency":2,"toleranceSec":3,)"
+                          R"("searchTimeoutSec":45,"cooloffHours":48},)"
+                          R"("quality":{"floor":"ogg","losslessOnly":true,"bestQuality":false,)"
+                          R"("upgradeEnabled":false},"identity":{"strict":true}})")
+            << "setConfig"
+            << R"({"patch":{"run":{"searchCount":5,"concurrency":2,"toleranceSec":3.0,)"
+               R"("searchTimeoutSec":50.0,"cooloffHours":48.0}}})"
+            << R"({"run":{"searchCount":5,"concurrency":2,"toleranceSec":3.0,"searchTimeoutSec":50.0,)"
+               R"("cooloffHours":48.0}})"
+            << QStringList { "run.searchCount", "quality.floor" };
         QTest::newRow("a failed write writes nothing")
             << unknownAndRejected << "setConfig"
             << R"({"patch":{"outputDir":"/out","sources":["napster"]}})"
-            << "" << QStringList { "ui" };
+            << "" << QStringList { "ui.theme" };
     }
     void whatTheHelperCannotUseIsKept()
     {
@@ -505,6 +521,16 @@ private slots:
             if (!defaults.contains(key))
                 continue;
             const bool rejected = defaulted.contains(QString::fromStdString(key));
+            if (!rejected && value.is_object() && defaults[key].is_object()) {
+                // Member by member: a rejected or missing one is the default.
+                for (const auto& [member, fallback] : defaults[key].items()) {
+                    const QString name = QString::fromStdString(key + "." + member);
+                    const json expected
+                        = defaulted.contains(name) || !value.contains(member) ? fallback : value[member];
+                    QVERIFY2(config[key][member] == expected, qPrintable(name));
+                }
+                continue;
+            }
             QVERIFY2(rejected ? config[key] == defaults[key] : agrees(config[key], value),
                 (key + ": " + config[key].dump()).c_str());
         }

@@ -39,6 +39,12 @@ void loadSample(SettingsStore& store, ScriptedHelperClient& client)
 
 enum class Write { apply, setProxyEnabled, setProxySubscription, disconnectProxy };
 
+QCoro::Task<bool> saved(QCoro::Task<SettingsStore::WriteOutcome> write)
+{
+    const SettingsStore::WriteOutcome outcome = co_await std::move(write);
+    co_return outcome.outcome == SettingsStore::Outcome::saved;
+}
+
 QCoro::Task<bool> perform(SettingsStore& store, Write write)
 {
     switch (write) {
@@ -50,9 +56,9 @@ QCoro::Task<bool> perform(SettingsStore& store, Write write)
     case Write::setProxyEnabled:
         return store.setProxyEnabled(true);
     case Write::setProxySubscription:
-        return store.setProxySubscription(QStringLiteral("  vpn://subscription/abc \n"));
+        return saved(store.setProxySubscription(QStringLiteral("  vpn://subscription/abc \n")));
     case Write::disconnectProxy:
-        return store.disconnectProxy();
+        return saved(store.disconnectProxy());
     }
     return store.setProxyEnabled(false);
 }
@@ -383,23 +389,38 @@ private slots:
         QCOMPARE(store.lastError(), held || laterChange ? std::nullopt : std::optional(reason));
     }
 
-    // A change of unknown outcome when the helper will not come back is not saved.
-    void aLostAnswerIsNotSavedWhenTheHelperIsGone()
+    // A change of unknown outcome when the helper will not come back, whether
+    // it went before or after the answer was lost, is not confirmed: nothing
+    // says the helper does not hold it, so it stays shown, and no refusal is
+    // recorded. It is still a change not known to be saved.
+    void aLostAnswerIsNotConfirmedWhenTheHelperIsGone_data()
     {
+        QTest::addColumn<bool>("goneFirst");
+        QTest::newRow("gone after the answer was lost") << false;
+        QTest::newRow("gone before") << true;
+    }
+    void aLostAnswerIsNotConfirmedWhenTheHelperIsGone()
+    {
+        QFETCH(bool, goneFirst);
         ScriptedHelperClient client;
         SettingsStore store(client);
         loadSample(store, client);
         client.enqueue(Method::setConfig, Outcome::crash());
-        TaskProbe<bool> write(store.apply(folderPatch("/a")));
+        if (goneFirst)
+            store.helperGone();
+        TaskProbe<SettingsStore::WriteOutcome> write(store.applyChange(folderPatch("/a")));
         QTRY_VERIFY(!store.hasUnansweredWrites());
-        QVERIFY(!store.fieldsInFlight().isEmpty());
-
-        store.helperGone();
+        if (!goneFirst) {
+            QVERIFY(!write.isDone());
+            store.helperGone();
+        }
 
         QTRY_VERIFY(write.isDone());
-        QVERIFY(!write.value());
-        QCOMPARE(store.config(), SampleData::sampleConfig());
-        QCOMPARE(store.lastError(), QStringLiteral("The mivo helper stopped unexpectedly."));
+        QCOMPARE(write.value().outcome, SettingsStore::Outcome::unconfirmed);
+        QCOMPARE(write.value().error, HelperError::helperCrashed());
+        QCOMPARE(store.config(), patched(SampleData::sampleConfig(), folderPatch("/a")));
+        QCOMPARE(store.fieldsInFlight(), QStringList { QStringLiteral("outputDir") });
+        QCOMPARE(store.lastError(), std::nullopt);
         QCOMPARE(client.sentMethods(), QList { Method::setConfig });
     }
 

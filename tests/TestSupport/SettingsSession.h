@@ -16,8 +16,8 @@ struct SettingsSession {
     enum Pane { general, accounts, sources, quality, output, vpn, commandLine, diagnostics };
 
     explicit SettingsSession(std::initializer_list<std::pair<const char*, QByteArray>> switches = {},
-        const nlohmann::json& config = StandInSession::storedConfig())
-        : session(switches, config)
+        const nlohmann::json& config = StandInSession::storedConfig(), MonotonicClock* clock = nullptr)
+        : session(switches, config, clock)
     {
         session.defaults->setDidOnboard(true);
     }

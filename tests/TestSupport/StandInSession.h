@@ -43,8 +43,9 @@ public:
     }
 
     // `config` is written as the helper's stored configuration unless it is null.
+    // The model measures time on `clock`, the system's when none is given.
     explicit StandInSession(std::initializer_list<std::pair<const char*, QByteArray>> switches = {},
-        const nlohmann::json& config = storedConfig())
+        const nlohmann::json& config = storedConfig(), MonotonicClock* clock = nullptr)
         : m_automation(std::make_unique<AutomationPermissionMonitor>(AppleMusicLocalAccess(
             std::make_shared<FixedProbe>(FixedProbe::codeFor(AppleMusicLocalAccess::Status::undetermined)))))
     {
@@ -63,6 +64,8 @@ public:
         }
         defaults = std::make_unique<QSettingsUserDefaults>(m_home.filePath(QStringLiteral("defaults.ini")));
         AppModel::Options options;
+        if (clock)
+            options.clock = clock;
         options.automationPermission = m_automation.get();
         options.defaults = defaults.get();
         options.cliTool.toolPaths = { m_home.filePath(QStringLiteral("bin/mivo")) };

@@ -2,6 +2,7 @@
 #include "Support/SampleData.h"
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/ManualClock.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/SettingsSession.h"
 #include "TestSupport/WheelNotch.h"
@@ -9,10 +10,13 @@
 #include "Transport/ResultRecords.h"
 #include "Transport/Vocabulary.h"
 #include "Views/Onboarding/SetupCoordinator.h"
+#include "Views/Settings/AccountsSettings.h"
 #include "Views/Settings/FormStepper.h"
 #include "Views/Settings/GeneralSettings.h"
+#include "Views/Settings/ProxySettings.h"
 #include "Views/Settings/QualitySettings.h"
 #include "Views/Settings/SettingsPane.h"
+#include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourceRowDelegate.h"
 #include "Views/Settings/SourcesSettings.h"
@@ -57,6 +61,18 @@ QStringList visibleTexts(QWidget* root)
             texts << label->text();
     }
     return texts;
+}
+
+// The Spotify row's button: the Accounts pane's last one that connects or disconnects.
+QPushButton* spotifyButton(QWidget* pane)
+{
+    QPushButton* found = nullptr;
+    for (QPushButton* candidate : pane->findChildren<QPushButton*>()) {
+        const QString text = candidate->text();
+        if (text == u"Connect" || text == u"Disconnect" || text == u"Connecting…")
+            found = candidate;
+    }
+    return found;
 }
 
 void clickSource(SourcesSettings* pane, SourceId source)
@@ -383,6 +399,112 @@ private slots:
         QCOMPARE(youtubeShown(), held);
         QCOMPARE(settings->config()->sources.contains(SourceId::youtube), held);
         QTRY_COMPARE(pane->errorText(), held ? std::nullopt : std::optional(reason));
+    }
+
+    // An account action whose answer is lost: the helper is killed while it
+    // holds the answer back, or answers after the time-out (on the model's
+    // clock, which the test moves on). The helper took each one; once it can
+    // be read again, the pane shows what it holds, without a word of failure.
+    void anAccountActionWhoseAnswerWasLostEndsAsTheHelperHoldsIt_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("kill"); // else answered after the time-out
+
+        for (const char* action : { "Disconnect Spotify", "Connect Spotify", "Forget VPN", "Save VPN" }) {
+            QTest::addRow("%s, killed while the answer is held", action) << QString(action) << true;
+            QTest::addRow("%s, answered after the time-out", action) << QString(action) << false;
+        }
+    }
+    void anAccountActionWhoseAnswerWasLostEndsAsTheHelperHoldsIt()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, kill);
+        const bool spotify = action.contains(u"Spotify");
+        // What the action leaves the helper holding.
+        const bool connects = action.startsWith(u"Connect") || action.startsWith(u"Save");
+        const QByteArray method = action.startsWith(u"Connect") ? "connectSpotify"
+            : action.startsWith(u"Save")                        ? "storeAccountToken"
+                                                                : "disconnectAccount";
+        nlohmann::json config = test::StandInSession::storedConfig();
+        config["spotifyConnected"] = spotify ? !connects : true;
+        config["proxy"] = { { "enabled", false }, { "configured", !spotify && !connects } };
+        test::ManualClock clock;
+        Session s({ { "MIVO_STANDIN_DELAY", method + (kill ? "=8000" : "=6000") } }, config,
+            kill ? nullptr : &clock);
+        QVERIFY(s.open(spotify ? Session::accounts : Session::vpn));
+        SettingsStore* settings = s.session.model->settings();
+        QTRY_VERIFY_WITH_TIMEOUT(settings->config(), 20000);
+        QWidget* pane = s.window->pane(spotify ? Session::accounts : Session::vpn);
+        const auto held = [&s, spotify]() -> std::optional<bool> {
+            const nlohmann::json stored = storedConfig(s);
+            if (!stored.is_object())
+                return std::nullopt;
+            return spotify ? stored.value("spotifyConnected", false)
+                           : stored["proxy"].value("configured", false);
+        };
+
+        if (spotify) {
+            spotifyButton(pane)->click();
+        } else if (connects) {
+            test::find<QLineEdit>(pane, QStringLiteral("Subscription URL"))
+                ->setText(QStringLiteral("https://vpn.example/subscription/abc"));
+            test::button(pane, QStringLiteral("Save"))->click();
+        } else {
+            test::button(pane, QStringLiteral("Forget"))->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(held() == connects, 20000);
+        if (kill) {
+            static_cast<HelperClient*>(s.session.model->client())->process().kill();
+        } else {
+            const auto timeout = spotify && connects
+                ? AppModel::kConnectSpotifyTimeout
+                : std::chrono::duration_cast<std::chrono::seconds>(HelperClienting::kDefaultTimeout);
+            clock.advance(timeout + std::chrono::seconds(1));
+        }
+
+        if (spotify) {
+            QPushButton* button = spotifyButton(pane);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                button->text(), connects ? QStringLiteral("Disconnect") : QStringLiteral("Connect"), 40000);
+            QCOMPARE(settings->spotifyConnected(), connects);
+            QVERIFY(!s.session.model->isSigningIn(AccountService::spotify));
+            QCOMPARE(s.session.model->sync().banner(), std::nullopt);
+        } else {
+            auto* section = pane->findChild<SettingsSection*>();
+            QTRY_COMPARE_WITH_TIMEOUT(section->footer()->text(), ProxySettings::footerText(connects), 40000);
+            QCOMPARE(settings->proxyConfigured(), connects);
+            QCOMPARE(test::button(pane, QStringLiteral("Forget"))->isVisibleTo(pane), connects);
+            // Taken, so not kept to be sent again.
+            QTRY_VERIFY(test::find<QLineEdit>(pane, QStringLiteral("Subscription URL"))->text().isEmpty());
+        }
+        QTRY_COMPARE(static_cast<SettingsPane*>(pane)->errorText(), std::nullopt);
+        QVERIFY(s.session.helperCaughtUp());
+        QCOMPARE(held(), connects);
+    }
+
+    // A change whose answer is lost when the helper then goes for good (every
+    // relaunch crashes until the application gives up): nothing says the
+    // helper does not hold it, so the switch stays as the user set it and the
+    // pane says it is not confirmed, and why. The helper did take it.
+    void aLostWriteIsNotConfirmedWhenTheHelperIsGoneForGood()
+    {
+        Session s({ { "MIVO_STANDIN_DELAY", "setConfig=8000" } });
+        QVERIFY(s.open(Session::sources));
+        SettingsStore* settings = s.session.model->settings();
+        QTRY_VERIFY_WITH_TIMEOUT(settings->config(), 20000);
+        auto* pane = s.pane<SourcesSettings>(Session::sources);
+        clickSource(pane, SourceId::youtube);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            storedConfig(s)["sources"].dump().find("youtube") != std::string::npos, 20000);
+
+        test::ScopedEnvironment relaunches { { "MIVO_STANDIN_CRASH_AT_START", "signal:9" } };
+        static_cast<HelperClient*>(s.session.model->client())->process().kill();
+
+        QTRY_VERIFY_WITH_TIMEOUT(s.session.model->startupError(), 40000);
+        QTRY_COMPARE(pane->errorText(),
+            SettingsPane::notConfirmedText(QStringLiteral("The mivo helper stopped unexpectedly.")));
+        QVERIFY(pane->orderModel()->isEnabled(SourceId::youtube));
+        QCOMPARE(settings->fieldsInFlight(), QStringList { QStringLiteral("sources") });
     }
 
     // Quitting while a change waits for its answer: the helper's input stays

@@ -353,10 +353,15 @@ QCoro::Task<void> SetupCoordinator::commit()
     // Judged by the write's own answer: a read after it that fails does not
     // undo what the helper took, and an error from before the commit (the
     // failed read the wizard began without) is not this commit's.
-    bool patchRefused = false;
+    // Its own text, as the store's last error may be a token's by the end.
+    std::optional<QString> patchFailure;
     if (m_model && patch != ConfigPatch {}) {
-        if (SettingsStore* settings = m_model->settings())
-            patchRefused = !co_await settings->apply(std::move(patch));
+        if (SettingsStore* settings = m_model->settings()) {
+            QCoro::Task<SettingsStore::WriteOutcome> applied = settings->applyChange(std::move(patch));
+            const SettingsStore::WriteOutcome outcome = co_await std::move(applied);
+            if (outcome.outcome != SettingsStore::Outcome::saved)
+                patchFailure = outcome.error ? outcome.error->userText() : QString();
+        }
     }
     if (!self)
         co_return;
@@ -397,12 +402,7 @@ QCoro::Task<void> SetupCoordinator::commit()
         }
     }
 
-    std::optional<QString> error;
-    if (m_model && patchRefused) {
-        if (const SettingsStore* settings = m_model->settings())
-            error = settings->lastError();
-    }
-    setLastError(error ? error : tokenFailure);
+    setLastError(patchFailure ? patchFailure : tokenFailure);
     setCommitting(false);
 }
 

@@ -4,7 +4,6 @@
 #include "Services/AppleMusicAuthService.h"
 #include "Services/AutomationPermissionMonitor.h"
 #include "Services/SpotifyAuthService.h"
-#include "State/StoreRequests.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/SourceLogo.h"
 #include "Styling/StatusPill.h"
@@ -176,15 +175,10 @@ void AccountsSettings::refresh()
 QCoro::Task<void> AccountsSettings::disconnect(AccountService service)
 {
     const QPointer<AccountsSettings> self(this);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> removed = model().disconnectAccount(service);
-        co_await std::move(removed);
-    } catch (const std::exception& error) {
-        failure = StoreRequests::errorText(error);
-    }
+    QCoro::Task<SettingsStore::WriteOutcome> removed = model().disconnectAccount(service);
+    const SettingsStore::WriteOutcome outcome = co_await std::move(removed);
     if (self)
-        self->showOutcome(!failure, failure);
+        self->showOutcome(outcome);
 }
 
 QCoro::Task<void> AccountsSettings::connectApple()

@@ -169,13 +169,13 @@ QCoro::Task<void> ProxySettings::saveSubscription()
     if (!settings)
         co_return;
     const QPointer<ProxySettings> self(this);
-    const QPointer<SettingsStore> store(settings);
-    QCoro::Task<bool> saved = settings->setProxySubscription(subscription);
-    const bool succeeded = co_await std::move(saved);
+    QCoro::Task<SettingsStore::WriteOutcome> saved = settings->setProxySubscription(subscription);
+    const SettingsStore::WriteOutcome outcome = co_await std::move(saved);
     if (!self)
         co_return;
-    showOutcome(succeeded, store ? store->lastError() : std::nullopt);
-    if (!succeeded)
+    showOutcome(outcome);
+    // Kept to be sent again unless the helper holds it.
+    if (outcome.outcome != SettingsStore::Outcome::saved)
         co_return;
     // Cleared only when it was taken; what was typed meanwhile stays.
     if (trimHorizontal(m_subscription->text()) == subscription)
@@ -205,12 +205,11 @@ QCoro::Task<void> ProxySettings::forget()
 {
     const QPointer<ProxySettings> self(this);
     if (SettingsStore* settings = model().settings()) {
-        const QPointer<SettingsStore> store(settings);
-        QCoro::Task<bool> removed = settings->disconnectProxy();
-        const bool succeeded = co_await std::move(removed);
+        QCoro::Task<SettingsStore::WriteOutcome> removed = settings->disconnectProxy();
+        const SettingsStore::WriteOutcome outcome = co_await std::move(removed);
         if (!self)
             co_return;
-        showOutcome(succeeded, store ? store->lastError() : std::nullopt);
+        showOutcome(outcome);
     }
     m_subscription->clear();
     m_testResult.reset();

@@ -1,7 +1,6 @@
 #include "Views/Settings/SettingsPane.h"
 
 #include "App/AppModel.h"
-#include "State/StoreRequests.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/FocusRing.h"
 #include "Styling/Symbols.h"
@@ -231,12 +230,10 @@ void SettingsPane::applyPatch(ConfigPatch patch)
 QCoro::Task<void> SettingsPane::runApply(ConfigPatch patch)
 {
     const QPointer<SettingsPane> self(this);
-    const QPointer<SettingsStore> settings(m_model.settings());
-    QCoro::Task<bool> write = settings->apply(std::move(patch));
-    const bool succeeded = co_await std::move(write);
-    if (!self)
-        co_return;
-    showOutcome(succeeded, settings ? settings->lastError() : std::nullopt);
+    QCoro::Task<SettingsStore::WriteOutcome> write = m_model.settings()->applyChange(std::move(patch));
+    const SettingsStore::WriteOutcome outcome = co_await std::move(write);
+    if (self)
+        self->showOutcome(outcome);
 }
 
 QCoro::Task<bool> SettingsPane::handOverSecret(AccountService service, QString text)
@@ -245,16 +242,11 @@ QCoro::Task<bool> SettingsPane::handOverSecret(AccountService service, QString t
     if (token.isEmpty())
         co_return false;
     const QPointer<SettingsPane> self(this);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> stored = m_model.storeAccountToken(service, token, std::nullopt);
-        co_await std::move(stored);
-    } catch (const std::exception& error) {
-        failure = StoreRequests::errorText(error);
-    }
+    QCoro::Task<SettingsStore::WriteOutcome> stored = m_model.handOverToken(service, token, std::nullopt);
+    const SettingsStore::WriteOutcome outcome = co_await std::move(stored);
     if (self)
-        self->showOutcome(!failure, failure);
-    co_return !failure;
+        self->showOutcome(outcome);
+    co_return outcome.outcome == SettingsStore::Outcome::saved;
 }
 
 void SettingsPane::showOutcome(bool succeeded, const std::optional<QString>& failure)
@@ -265,8 +257,35 @@ void SettingsPane::showOutcome(bool succeeded, const std::optional<QString>& fai
         setErrorText(failure.value_or(tr("The change could not be saved.")));
 }
 
-void SettingsPane::setErrorText(std::optional<QString> error)
+void SettingsPane::showOutcome(const SettingsStore::WriteOutcome& outcome)
 {
+    switch (outcome.outcome) {
+    case SettingsStore::Outcome::saved:
+        setErrorText(std::nullopt);
+        break;
+    case SettingsStore::Outcome::refused: {
+        // What the store keeps is the newest failure's; the write's own comes first.
+        const SettingsStore* settings = m_model.settings();
+        showOutcome(false,
+            outcome.error  ? std::optional(outcome.error->userText())
+                : settings ? settings->lastError()
+                           : std::nullopt);
+        break;
+    }
+    case SettingsStore::Outcome::unconfirmed:
+        setErrorText(notConfirmedText(outcome.error ? outcome.error->userText() : QString()), false);
+        break;
+    }
+}
+
+QString SettingsPane::notConfirmedText(const QString& reason)
+{
+    return tr("Not confirmed: %1").arg(reason);
+}
+
+void SettingsPane::setErrorText(std::optional<QString> error, bool confirmed)
+{
+    m_errorLabel->setColor(confirmed ? ThemeColor::red() : ThemeColor::orange());
     if (m_error == error)
         return;
     m_error = std::move(error);

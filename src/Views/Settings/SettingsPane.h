@@ -1,5 +1,6 @@
 #pragma once
 
+#include "State/SettingsStore.h"
 #include "Transport/SafeConfig.h"
 #include "Transport/WireVocabulary.h"
 
@@ -42,9 +43,12 @@ public:
 
     explicit SettingsPane(AppModel& model, QWidget* parent = nullptr, Reads reads = Reads::configuration);
 
-    // The text of the last failure of a write or hand-over made here; none
-    // once a later one succeeded or the configuration was read again.
+    // The text of the last failure of a write or hand-over made here, or of
+    // one not confirmed; none once a later one succeeded or the configuration
+    // was read again.
     std::optional<QString> errorText() const { return m_error; }
+    // The line's text for a change not confirmed, for `reason`.
+    static QString notConfirmedText(const QString& reason);
     // True while the pane says that the configuration could not be read.
     bool showsReadFailure() const;
     // True while the pane says that it is reading the configuration.
@@ -81,7 +85,11 @@ protected:
     // Runs a write the pane awaits: shows its failure or clears the last one.
     // `failure` is the text to show when `succeeded` is false.
     void showOutcome(bool succeeded, const std::optional<QString>& failure);
-    void setErrorText(std::optional<QString> error);
+    // The same for a write that may also end not confirmed: its answer was
+    // lost and the helper went away for good, so the change stays shown as
+    // made and the line says why it is not confirmed.
+    void showOutcome(const SettingsStore::WriteOutcome& outcome);
+    void setErrorText(std::optional<QString> error, bool confirmed = true);
 
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
