@@ -467,7 +467,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(
                 button->text(), connects ? QStringLiteral("Disconnect") : QStringLiteral("Connect"), 40000);
             QCOMPARE(settings->spotifyConnected(), connects);
-            QVERIFY(!s.session.model->isSigningIn(AccountService::spotify));
+            // A sign-in ends once the playlists were read again too.
+            QTRY_VERIFY(!s.session.model->isSigningIn(AccountService::spotify));
             QCOMPARE(s.session.model->sync().banner(), std::nullopt);
         } else {
             auto* section = pane->findChild<SettingsSection*>();
