@@ -115,7 +115,9 @@ thread_tree=(build-tsan -DCMAKE_CXX_COMPILER=g++ -DMIVO_WERROR=ON -DMIVO_SANITIZ
              -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Og -g1 -DNDEBUG")
 thread_test_pattern='^(Base/tst_workerthread|Transport/.*|App/tst_appmodel|App/tst_appmodelhelper)$'
 
-# The test programs that hold those tests: every program of their folders.
+# The test programs that hold those tests: every program of their folders. Each
+# links only the layers its folder tests (tests/CMakeLists.txt): the application
+# model's link the core and the design-time substitutes, no window.
 thread_targets=(mivo_helper Base_tests Transport_tests App_tests)
 
 thread_tests() {

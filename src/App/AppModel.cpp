@@ -19,6 +19,22 @@ namespace mivo {
 
 namespace {
 
+// The consent of a system without a Music app: nothing to ask, nothing decided.
+class NoAutomationConsent final : public AutomationConsent {
+public:
+    Status status() const override { return Status::undetermined; }
+    bool isAvailable() const override { return false; }
+    void openAutomationSettings() const override { }
+    void recheck() override { }
+    QCoro::Task<Status> requestAccess() override { co_return Status::undetermined; }
+};
+
+AutomationConsent& noAutomationConsent()
+{
+    static NoAutomationConsent consent;
+    return consent;
+}
+
 // The engine error code of an expired Spotify sign-in.
 const QString kSpotifyAuthExpired = QStringLiteral("spotify_auth_expired");
 
@@ -35,7 +51,7 @@ AppModel::AppModel(Options options, QObject* parent)
     , m_sync(new SyncStore(this))
     , m_cliTool(new CLIToolStore(m_options.cliTool, this))
     , m_automationPermission(m_options.automationPermission ? *m_options.automationPermission
-                                                            : AutomationPermissionMonitor::shared())
+                                                            : noAutomationConsent())
 {
     // A run that died has nothing left to review.
     connect(m_sync, &SyncStore::runStopped, this, [this] {
@@ -259,12 +275,6 @@ void AppModel::route(const ServerEvent& event)
                        if (e.code == kSpotifyAuthExpired)
                            refreshSettings();
                    },
-                   [this](const ServerEvent::SyncStarted&) {
-                       // The start whose request failed began a run after all.
-                       if (const std::optional<SyncBanner> banner
-                           = std::exchange(m_startFailureBanner, std::nullopt))
-                           m_sync->withdrawBanner(*banner);
-                   },
                    [](const auto&) {},
                },
         event.value);
@@ -325,7 +335,6 @@ void AppModel::startSync()
     if (!m_startPending || m_sync->phase() != SyncPhase::preparing)
         m_phaseBeforeStart = m_sync->phase();
     m_startPending = true;
-    m_startFailureBanner.reset();
     m_sync->markPreparing();
     runStart(++m_startGeneration);
 }
@@ -358,8 +367,7 @@ QCoro::Task<void> AppModel::runStart(quint64 attempt)
     const auto outcome = failure ? SyncStore::StartOutcome::failed : SyncStore::StartOutcome::declined;
     if (failure) {
         // Withdrawn again when the helper still starts the run (a late start event).
-        m_startFailureBanner = SyncBanner { SyncBanner::Kind::error, *failure, std::nullopt };
-        m_sync->setBanner(m_startFailureBanner);
+        m_sync->showStartFailure(*failure);
     } else {
         m_sync->setBanner(SyncBanner {
             SyncBanner::Kind::info, QStringLiteral("Select one or more playlists first."), std::nullopt });
@@ -651,10 +659,10 @@ QCoro::Task<SettingsStore::WriteOutcome> AppModel::disconnectAccount(AccountServ
 QCoro::Task<void> AppModel::requestMusicAppAccess()
 {
     const QPointer<AppModel> self(this);
-    QCoro::Task<AutomationPermissionMonitor::Status> asked = m_automationPermission.requestAccess();
+    QCoro::Task<AutomationConsent::Status> asked = m_automationPermission.requestAccess();
     co_await std::move(asked);
     // Read again rather than taken from the answer: the monitor holds what counts now.
-    if (!self || self->m_automationPermission.status() != AutomationPermissionMonitor::Status::authorized
+    if (!self || self->m_automationPermission.status() != AutomationConsent::Status::authorized
         || !self->m_library)
         co_return;
     QCoro::Task<void> listed = self->m_library->refresh(PlaylistSourceId::apple);

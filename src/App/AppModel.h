@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Base/MonotonicClock.h"
-#include "Services/AutomationPermissionMonitor.h"
 #include "State/AccountModel.h"
+#include "State/AutomationConsent.h"
 #include "State/CLIToolStore.h"
 #include "State/DiagnosticsStore.h"
 #include "State/LibraryStore.h"
@@ -71,8 +71,9 @@ public:
         MonotonicClock* clock = &MonotonicClock::system();
         MonotonicClock::Duration previewDebounce = PreviewStore::kDebounce;
         CLIToolStore::Context cliTool = CLIToolStore::Context::system();
-        // The Music app's automation consent; none is the process-wide monitor.
-        AutomationPermissionMonitor* automationPermission = nullptr;
+        // The Music app's automation consent (main() gives the platform's
+        // monitor); none is that of a system without the Music app.
+        AutomationConsent* automationPermission = nullptr;
         // Where "didOnboard" is read; none is the user's own defaults.
         UserDefaults* defaults = nullptr;
     };
@@ -103,7 +104,7 @@ public:
     HelperClienting* client() const { return m_client.get(); }
     SyncStore& sync() override { return *m_sync; }
     CLIToolStore& cliTool() { return *m_cliTool; }
-    AutomationPermissionMonitor& automationPermission() { return m_automationPermission; }
+    AutomationConsent& automationPermission() { return m_automationPermission; }
     // Where "didOnboard" is kept: the options' defaults, else the user's own.
     UserDefaults& defaults() const;
     // The clock the model and its views measure time on.
@@ -267,7 +268,7 @@ private:
     std::unique_ptr<HelperClienting> m_client;
     SyncStore* m_sync;
     CLIToolStore* m_cliTool;
-    AutomationPermissionMonitor& m_automationPermission;
+    AutomationConsent& m_automationPermission;
     QPointer<LibraryStore> m_library;
     QPointer<PreviewStore> m_preview;
     QPointer<SettingsStore> m_settings;
@@ -295,9 +296,6 @@ private:
     // starts waiting: a start that comes to nothing goes back to that phase.
     bool m_startPending = false;
     SyncPhase m_phaseBeforeStart = SyncPhase::idle;
-    // The banner of the newest start whose request failed before the helper
-    // confirmed it; withdrawn when that start's run begins after all.
-    std::optional<SyncBanner> m_startFailureBanner;
 };
 
 template <class T> QCoro::Task<T> AppModel::requestSpotifyAuthParams()

@@ -3,6 +3,8 @@
 #include "Base/Log.h"
 #include "Base/WorkerThread.h"
 #include "BuildConfig.h"
+#include "Services/AutomationPermissionMonitor.h"
+#include "Services/CLIInstaller.h"
 #include "Services/SingleInstance.h"
 #include "Services/UpdaterModel.h"
 #include "Styling/AppStyle.h"
@@ -19,7 +21,8 @@ using namespace mivo;
 // running one, which brings its main window forward, and ends at once; when
 // the running one does not answer, the later one says so and ends.
 // One application model and one updater for the life of the process, and the
-// main window over them. The window starts the model the first time it shows;
+// main window over them; the model gets the platform's command-line installer
+// and automation consent. The window starts the model the first time it shows;
 // closing the last window quits. On the way out, with the window already gone,
 // the helper gets its end of input and a few seconds to end by itself before it
 // is terminated.
@@ -54,7 +57,11 @@ int main(int argc, char** argv)
     ViewAccessibility::install();
     QApplication::setQuitOnLastWindowClosed(true);
 
-    AppModel model;
+    // The model reaches the platform's services through what it is given here.
+    AppModel::Options options;
+    options.cliTool.readVersion = [](const QString& path) { return CLIInstaller::shared().versionOf(path); };
+    options.automationPermission = &AutomationPermissionMonitor::shared();
+    AppModel model(std::move(options));
     UpdaterModel updater(&model.sync());
     MainWindow window(model, updater);
     window.winId();

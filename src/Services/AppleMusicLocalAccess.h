@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/AutomationProbe.h"
+#include "State/AutomationConsent.h"
 
 #include <QString>
 #include <QUrl>
@@ -14,7 +15,7 @@ namespace mivo {
 // the local Music library through it). Wraps the system's consent query.
 class AppleMusicLocalAccess {
 public:
-    enum class Status { authorized, denied, undetermined };
+    using Status = AutomationConsent::Status;
 
     // The application whose consent is asked for.
     static constexpr auto kMusicAppId = "com.apple.Music";

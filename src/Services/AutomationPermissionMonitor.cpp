@@ -6,7 +6,7 @@
 namespace mivo {
 
 AutomationPermissionMonitor::AutomationPermissionMonitor(AppleMusicLocalAccess access, QObject* parent)
-    : QObject(parent)
+    : AutomationConsent(parent)
     , m_access(std::move(access))
     , m_status(m_access.currentStatus())
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/AppleMusicLocalAccess.h"
+#include "State/AutomationConsent.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>
@@ -15,9 +16,8 @@ namespace mivo {
 //
 // Lives on the main thread. The activation re-check needs a QGuiApplication;
 // a monitor made without one re-checks only when asked.
-class AutomationPermissionMonitor : public QObject {
+class AutomationPermissionMonitor : public AutomationConsent {
     Q_OBJECT
-    Q_PROPERTY(mivo::AppleMusicLocalAccess::Status status READ status NOTIFY statusChanged)
 
 public:
     using Status = AppleMusicLocalAccess::Status;
@@ -28,20 +28,18 @@ public:
     // first use. Use it first on the main thread once the application exists.
     static AutomationPermissionMonitor& shared();
 
-    Status status() const { return m_status; }
+    Status status() const override { return m_status; }
     // Whether this system has a Music app whose consent could be asked for.
-    bool isAvailable() const { return m_access.isAvailable(); }
+    bool isAvailable() const override { return m_access.isAvailable(); }
     // Opens the system settings page where the consent is granted or revoked.
-    void openAutomationSettings() const { m_access.openAutomationSettings(); }
+    void openAutomationSettings() const override { m_access.openAutomationSettings(); }
 
     // Reads the consent state again, without prompting.
-    void recheck();
+    void recheck() override;
     // Asks for consent (the system may prompt the user), keeps the answer and
     // returns it.
-    QCoro::Task<Status> requestAccess();
+    QCoro::Task<Status> requestAccess() override;
 
-signals:
-    void statusChanged();
 
 private:
     void setStatus(Status status);

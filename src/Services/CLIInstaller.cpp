@@ -76,22 +76,6 @@ QString fallbackFolderOf(const CLIInstaller::Context& context)
     return context.homeFolder + QStringLiteral("/.local/bin");
 }
 
-std::filesystem::path toPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// Whether `path` names a `mivo` in a Contents/Helpers folder, or in the
-// libexec/mivo folder of an installed tree.
-bool isHelperPlace(const std::filesystem::path& path)
-{
-    const std::filesystem::path folder = path.parent_path();
-    if (path.filename() != CLIInstaller::kToolName)
-        return false;
-    return (folder.filename() == "Helpers" && folder.parent_path().filename() == "Contents")
-        || (folder.filename() == "mivo" && folder.parent_path().filename() == "libexec");
-}
-
 // Whether what is at `link` belongs to someone else: a file or folder, or a
 // link to another program.
 bool isSomeoneElses(const QString& link, const std::optional<QString>& helper)
@@ -266,27 +250,7 @@ QString CLIInstaller::fallbackLinkPath() const
 
 CLIInstaller::LinkOwner CLIInstaller::ownerOfLink(const QString& link, const std::optional<QString>& helper)
 {
-    namespace fs = std::filesystem;
-    const fs::path linkPath = toPath(link);
-    std::error_code error;
-    const fs::path destination = fs::read_symlink(linkPath, error);
-    if (error)
-        return LinkOwner::someoneElse;
-    // A relative destination is relative to the link's folder, as the system
-    // resolves it.
-    const fs::path resolved = destination.is_absolute() ? destination : linkPath.parent_path() / destination;
-    if (!fs::exists(resolved, error))
-        return LinkOwner::missing;
-    if (helper) {
-        std::error_code sameError;
-        if (QFile::decodeName(QByteArray::fromStdString(destination.native())) == *helper
-            || fs::equivalent(resolved, toPath(*helper), sameError))
-            return LinkOwner::helper;
-    }
-    const fs::path canonical = fs::canonical(resolved, error);
-    if (isHelperPlace(resolved.lexically_normal()) || (!error && isHelperPlace(canonical)))
-        return LinkOwner::helper;
-    return LinkOwner::someoneElse;
+    return ownerOfToolLink(link, helper);
 }
 
 std::optional<QString> CLIInstaller::locatedHelper() const

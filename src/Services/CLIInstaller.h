@@ -2,6 +2,7 @@
 
 #include "Services/AdminRunner.h"
 #include "Services/InstallError.h"
+#include "State/ToolLinkOwner.h"
 
 #include <QHash>
 #include <QString>
@@ -78,16 +79,8 @@ public:
     // The version the executable at `path` reports for --version.
     QCoro::Task<std::optional<QString>> versionOf(QString path) const;
 
-    // Whether a symbolic link at a tool path leads to a copy of this
-    // application's helper: `destination` (the link's text, resolved against
-    // the folder of `link` when relative) is `helper`, or the same file, or a
-    // `mivo` in an application's Contents/Helpers folder or an installed
-    // tree's libexec/mivo folder, as written or once
-    // every link on the way is followed. A link to any other existing file is
-    // someone else's: it is never run, replaced or removed. A link whose
-    // destination is missing says nothing about whose it was and counts as
-    // ours to replace.
-    enum class LinkOwner { helper, missing, someoneElse };
+    // Whose the link at a tool path is (see ownerOfToolLink).
+    using LinkOwner = ToolLinkOwner;
     static LinkOwner ownerOfLink(const QString& link, const std::optional<QString>& helper);
 
     // Whether the fallback folder is on the PATH.

@@ -1,7 +1,7 @@
 #include "State/CLIToolStore.h"
 
 #include "Base/Bundle.h"
-#include "Services/CLIInstaller.h"
+#include "State/ToolLinkOwner.h"
 #include "Transport/HelperError.h"
 #include "Transport/HelperLocator.h"
 
@@ -48,7 +48,6 @@ CLIToolStore::Context CLIToolStore::Context::system()
             return std::nullopt;
         }
     };
-    context.readVersion = [](const QString& path) { return CLIInstaller::shared().versionOf(path); };
     return context;
 }
 
@@ -147,14 +146,14 @@ CLIToolStore::State CLIToolStore::inspect(QString& inspected) const
     const std::filesystem::path destination = std::filesystem::read_symlink(*found, error);
     if (!error) {
         const QString destinationText = fromPath(destination);
-        switch (CLIInstaller::ownerOfLink(foundText, helper)) {
-        case CLIInstaller::LinkOwner::helper:
+        switch (ownerOfToolLink(foundText, helper)) {
+        case ToolLinkOwner::helper:
             if (helper && *helper == destinationText)
                 return State::installedSymlink(destinationText);
             return State::installedSymlinkStale();
-        case CLIInstaller::LinkOwner::missing:
+        case ToolLinkOwner::missing:
             return State::dangling();
-        case CLIInstaller::LinkOwner::someoneElse:
+        case ToolLinkOwner::someoneElse:
             // A link to another program is someone else's, like a file.
             break;
         }
@@ -179,7 +178,7 @@ QStringList CLIToolStore::inspectKept() const
     for (const QString& candidate : m_context.toolPaths) {
         // Anything that is not a link counts as someone else's too.
         if (entryExists(toFileSystemPath(candidate))
-            && CLIInstaller::ownerOfLink(candidate, helper) == CLIInstaller::LinkOwner::someoneElse)
+            && ownerOfToolLink(candidate, helper) == ToolLinkOwner::someoneElse)
             kept.append(candidate);
     }
     return kept;

@@ -99,8 +99,8 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(const QString& path)> readVersion;
 
         // /usr/local/bin/mivo, then ~/.local/bin/mivo; the helper as the
-        // locator finds it for the running application and environment; the
-        // version as the installer reads it.
+        // locator finds it for the running application and environment. No
+        // version is read: whoever owns the installer gives `readVersion`.
         static Context system();
     };
 
@@ -120,7 +120,7 @@ public:
     // at which there is anything (a link counts whether its destination exists
     // or not) is the one inspected: a link whose destination text is the
     // helper's path → installedSymlink; a link to another copy's helper →
-    // installedSymlinkStale (see CLIInstaller::ownerOfLink); a link to nothing
+    // installedSymlinkStale (see ownerOfToolLink); a link to nothing
     // → dangling; not a link, or a link to another program → foreignCopy.
     // Nothing at any path → notInstalled.
     // A foreign copy at the first path with a link to the helper at a later

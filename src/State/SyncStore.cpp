@@ -69,6 +69,7 @@ void SyncStore::markPreparing()
     // (reviewRunId) until the new run replaces them.
     setRunId(std::nullopt);
     m_cancelPending = false;
+    m_startFailure.reset();
     setPhase(SyncPhase::preparing);
     setBanner(std::nullopt);
 }
@@ -167,6 +168,12 @@ void SyncStore::withdrawBanner(const SyncBanner& banner)
         dismissBanner();
 }
 
+void SyncStore::showStartFailure(const QString& message)
+{
+    m_startFailure = SyncBanner { SyncBanner::Kind::error, message, std::nullopt };
+    setBanner(m_startFailure);
+}
+
 void SyncStore::showBanner(std::optional<SyncBanner> banner)
 {
     if (banner == m_banner)
@@ -183,6 +190,9 @@ void SyncStore::apply(const ServerEvent& event)
 
 void SyncStore::apply(const ServerEvent::SyncStarted& e)
 {
+    // The start whose request failed began a run after all.
+    if (const std::optional<SyncBanner> failure = std::exchange(m_startFailure, std::nullopt))
+        withdrawBanner(*failure);
     setRunId(e.runId);
     m_reviewRunId = e.runId;
     setSummary(std::nullopt);

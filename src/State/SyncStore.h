@@ -97,6 +97,10 @@ public:
     // That banner no longer holds (its cause went away): when it is shown it goes
     // as if dismissed; otherwise nothing changes.
     void withdrawBanner(const SyncBanner& banner);
+    // The start's request failed before the helper confirmed a run: shows the
+    // failure as an error banner, which is withdrawn when that start's run
+    // begins after all (a late syncStarted). A new start forgets it.
+    void showStartFailure(const QString& message);
     const std::optional<QString>& runId() const { return m_runId; }
     // The id of the run whose rows the groups hold, which their decisions go with:
     // runId, except while a new start waits for its id, when it is still the
@@ -198,6 +202,9 @@ private:
     std::optional<SyncBanner> m_banner;
     // A notice that asks the user to act, hidden by a passing banner over it.
     std::optional<SyncBanner> m_noticeBehind;
+    // The banner of the newest start whose request failed before the helper
+    // confirmed it, until that start's run begins or another start is made.
+    std::optional<SyncBanner> m_startFailure;
     std::optional<QString> m_runId;
     std::optional<QString> m_reviewRunId;
     ProxyStatusValue m_proxyStatus = ProxyStatusValue::off;

@@ -5,6 +5,7 @@
 #include "TestSupport/Records.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/ResultRecords.h"
 
@@ -1232,5 +1233,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppModel)
+MIVO_TEST_GUILESS(TestAppModel)
 #include "tst_appmodel.moc"

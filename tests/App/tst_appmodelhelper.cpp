@@ -3,6 +3,7 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 #include "Transport/HelperClient.h"
 
@@ -529,5 +530,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppModelHelper)
+MIVO_TEST_GUILESS(TestAppModelHelper)
 #include "tst_appmodelhelper.moc"

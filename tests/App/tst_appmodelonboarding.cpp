@@ -3,6 +3,7 @@
 #include "Support/UserDefaults.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/ResultRecords.h"
 #include "Views/Onboarding/SetupCoordinator.h"
@@ -217,5 +218,5 @@ void AppModelOnboardingTest::finishDropsTheWizardThenRereadsConfigurationAndPlay
     QVERIFY(!f.defaults->didOnboard());
 }
 
-QTEST_GUILESS_MAIN(AppModelOnboardingTest)
+MIVO_TEST_GUILESS(AppModelOnboardingTest)
 #include "tst_appmodelonboarding.moc"

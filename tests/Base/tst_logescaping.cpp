@@ -1,4 +1,5 @@
 #include "Base/Log.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogEscaping)
+MIVO_TEST_GUILESS(TestLogEscaping)
 #include "tst_logescaping.moc"

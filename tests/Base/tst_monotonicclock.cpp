@@ -1,5 +1,6 @@
 #include "Base/MonotonicClock.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMonotonicClock)
+MIVO_TEST_GUILESS(TestMonotonicClock)
 #include "tst_monotonicclock.moc"

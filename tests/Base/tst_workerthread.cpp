@@ -1,6 +1,7 @@
 #include "Base/WorkerPool.h"
 #include "Base/WorkerThread.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkerThread)
+MIVO_TEST_GUILESS(TestWorkerThread)
 #include "tst_workerthread.moc"

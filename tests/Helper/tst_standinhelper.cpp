@@ -1,4 +1,5 @@
 #include "BuildConfig.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 
 #include <QDir>
@@ -1203,5 +1204,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandInHelper)
+MIVO_TEST_GUILESS(TestStandInHelper)
 #include "tst_standinhelper.moc"

@@ -1,4 +1,5 @@
 #include "Models/QualityProfile.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -69,5 +70,5 @@ void QualityProfileTest::writesAProfileAsAQualityRecordThatReadsBackTheSame()
     QCOMPARE(qualityProfileFrom(quality), std::optional(profile));
 }
 
-QTEST_GUILESS_MAIN(QualityProfileTest)
+MIVO_TEST_GUILESS(QualityProfileTest)
 #include "tst_qualityprofile.moc"

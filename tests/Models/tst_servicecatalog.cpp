@@ -1,4 +1,5 @@
 #include "Models/ServiceCatalog.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -107,5 +108,5 @@ void ServiceCatalogTest::qualityProfileTexts()
     QCOMPARE(rows.at(position), (ServiceCatalog::QualityProfileInfo { id, name, blurb }));
 }
 
-QTEST_GUILESS_MAIN(ServiceCatalogTest)
+MIVO_TEST_GUILESS(ServiceCatalogTest)
 #include "tst_servicecatalog.moc"

@@ -10,6 +10,7 @@
 #include "TestSupport/LoopbackHttpServer.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/HelperError.h"
 #include "Transport/ResultRecords.h"
 
@@ -304,5 +305,5 @@ void AppleMusicAuthTest::developerTokenEndpoint()
     QCOMPARE(AppleMusicAuthService::defaultDevTokenUrl(environment), endpoint);
 }
 
-QTEST_GUILESS_MAIN(AppleMusicAuthTest)
+MIVO_TEST_GUILESS(AppleMusicAuthTest)
 #include "tst_applemusicauth.moc"

@@ -1,4 +1,5 @@
 #include "Services/ArtworkCacheKey.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 #include <limits>
@@ -124,5 +125,5 @@ void TestArtworkCacheKey::fileNameStaysWithinLimit()
     }
 }
 
-QTEST_GUILESS_MAIN(TestArtworkCacheKey)
+MIVO_TEST_GUILESS(TestArtworkCacheKey)
 #include "tst_artworkcachekey.moc"

@@ -1,4 +1,5 @@
 #include "Services/ArtworkDiskCache.h"
+#include "TestSupport/TestMain.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -155,5 +156,5 @@ void TestArtworkDiskCache::readGivesStoredBytesWithinLimits()
     QCOMPARE(fixture.cache.read("large"), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestArtworkDiskCache)
+MIVO_TEST_GUILESS(TestArtworkDiskCache)
 #include "tst_artworkdiskcache.moc"

@@ -1,4 +1,5 @@
 #include "Services/ArtworkImaging.h"
+#include "TestSupport/TestMain.h"
 
 #include <QBuffer>
 #include <QtTest>
@@ -138,5 +139,5 @@ void TestArtworkImaging::composeMosaic()
     }
 }
 
-QTEST_GUILESS_MAIN(TestArtworkImaging)
+MIVO_TEST_GUILESS(TestArtworkImaging)
 #include "tst_artworkimaging.moc"

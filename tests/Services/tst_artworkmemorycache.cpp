@@ -1,4 +1,5 @@
 #include "Services/ArtworkMemoryCache.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -81,5 +82,5 @@ void TestArtworkMemoryCache::boundedByDecodedBytes()
     QVERIFY(cache.totalCost() <= limit);
 }
 
-QTEST_GUILESS_MAIN(TestArtworkMemoryCache)
+MIVO_TEST_GUILESS(TestArtworkMemoryCache)
 #include "tst_artworkmemorycache.moc"

@@ -4,6 +4,7 @@
 #include "Base/Log.h"
 #include "TestSupport/InMemoryMusicLibrary.h"
 #include "TestSupport/LoopbackHttpServer.h"
+#include "TestSupport/TestMain.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -497,5 +498,5 @@ void TestArtworkProvider::sharedProviderEndsItsDownloadsBeforeTheApplication()
     QCOMPARE(*finished, 0);
 }
 
-QTEST_GUILESS_MAIN(TestArtworkProvider)
+MIVO_TEST_GUILESS(TestArtworkProvider)
 #include "tst_artworkprovider.moc"

@@ -3,6 +3,7 @@
 #include "Services/LinuxAutomationProbe.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 
 #include <QGuiApplication>
 #include <QMutex>
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAutomationPermission)
+MIVO_TEST_WIDGETS(TestAutomationPermission)
 #include "tst_automationpermission.moc"

@@ -1,5 +1,6 @@
 #include "Services/CLIInstaller.h"
 #include "Services/PkexecAdminRunner.h"
+#include "TestSupport/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -727,5 +728,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCLIInstaller)
+MIVO_TEST_GUILESS(TestCLIInstaller)
 #include "tst_cliinstaller.moc"

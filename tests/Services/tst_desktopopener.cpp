@@ -1,5 +1,6 @@
 #include "Services/DesktopOpener.h"
 #include "TestSupport/StandInXdgOpen.h"
+#include "TestSupport/TestMain.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopOpener)
+MIVO_TEST_GUILESS(TestDesktopOpener)
 #include "tst_desktopopener.moc"

@@ -1,4 +1,5 @@
 #include "Services/FileManagerReveal.h"
+#include "TestSupport/TestMain.h"
 
 #include <QDir>
 #include <QtTest>
@@ -59,5 +60,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileManagerReveal)
+MIVO_TEST_GUILESS(TestFileManagerReveal)
 #include "tst_filemanagerreveal.moc"

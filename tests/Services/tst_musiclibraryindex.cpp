@@ -1,5 +1,6 @@
 #include "Services/MusicLibraryIndex.h"
 #include "TestSupport/InMemoryMusicLibrary.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -94,5 +95,5 @@ void TestMusicLibraryIndex::systemLibraryIsUnavailableOnThisSystem()
     QVERIFY(!index.isAvailable());
 }
 
-QTEST_GUILESS_MAIN(TestMusicLibraryIndex)
+MIVO_TEST_GUILESS(TestMusicLibraryIndex)
 #include "tst_musiclibraryindex.moc"

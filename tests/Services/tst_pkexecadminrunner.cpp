@@ -1,5 +1,6 @@
 #include "Services/InstallError.h"
 #include "Services/PkexecAdminRunner.h"
+#include "TestSupport/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPkexecAdminRunner)
+MIVO_TEST_GUILESS(TestPkexecAdminRunner)
 #include "tst_pkexecadminrunner.moc"

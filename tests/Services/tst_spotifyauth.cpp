@@ -3,6 +3,7 @@
 #include "Support/SampleData.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 
 #include <QtTest>
@@ -57,5 +58,5 @@ void SpotifyAuthTest::handsTheSignInToTheModel()
     QCOMPARE(model.sync().banner().has_value(), banner);
 }
 
-QTEST_GUILESS_MAIN(SpotifyAuthTest)
+MIVO_TEST_GUILESS(SpotifyAuthTest)
 #include "tst_spotifyauth.moc"

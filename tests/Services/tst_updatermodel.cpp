@@ -1,6 +1,7 @@
 #include "Services/LinuxUpdateFramework.h"
 #include "Services/UpdaterModel.h"
 #include "State/SyncStore.h"
+#include "TestSupport/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -115,5 +116,5 @@ void UpdaterModelTest::checkTellsTheUserThatUpdatesComeFromOutside()
     updater.checkForUpdates();
 }
 
-QTEST_GUILESS_MAIN(UpdaterModelTest)
+MIVO_TEST_GUILESS(UpdaterModelTest)
 #include "tst_updatermodel.moc"

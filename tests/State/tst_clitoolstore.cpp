@@ -1,4 +1,5 @@
 #include "State/CLIToolStore.h"
+#include "TestSupport/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -403,5 +404,5 @@ private:
     QString m_previousDir;
 };
 
-QTEST_GUILESS_MAIN(TestCLIToolStore)
+MIVO_TEST_GUILESS(TestCLIToolStore)
 #include "tst_clitoolstore.moc"

@@ -1,5 +1,6 @@
 #include "State/DiagnosticsStore.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDiagnosticsStore)
+MIVO_TEST_GUILESS(TestDiagnosticsStore)
 #include "tst_diagnosticsstore.moc"

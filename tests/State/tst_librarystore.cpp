@@ -1,6 +1,7 @@
 #include "State/LibraryStore.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 
 #include <QSignalSpy>
@@ -415,5 +416,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLibraryStore)
+MIVO_TEST_GUILESS(TestLibraryStore)
 #include "tst_librarystore.moc"

@@ -1,5 +1,6 @@
 #include "State/LibraryTree.h"
 #include "TestSupport/Records.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLibraryTree)
+MIVO_TEST_GUILESS(TestLibraryTree)
 #include "tst_librarytree.moc"

@@ -1,6 +1,7 @@
 #include "State/OrphansStore.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -306,5 +307,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrphansStore)
+MIVO_TEST_GUILESS(TestOrphansStore)
 #include "tst_orphansstore.moc"

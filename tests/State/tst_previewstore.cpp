@@ -3,6 +3,7 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 
 #include <QSignalSpy>
@@ -395,5 +396,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreviewStore)
+MIVO_TEST_GUILESS(TestPreviewStore)
 #include "tst_previewstore.moc"

@@ -2,6 +2,7 @@
 #include "Support/SampleData.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 
 #include <QSignalSpy>
@@ -590,5 +591,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsStore)
+MIVO_TEST_GUILESS(TestSettingsStore)
 #include "tst_settingsstore.moc"

@@ -1,5 +1,6 @@
 #include "State/SettingsStore.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 #include "Transport/HelperClient.h"
 #include "Transport/HelperProcess.h"
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsStoreHelper)
+MIVO_TEST_GUILESS(TestSettingsStoreHelper)
 #include "tst_settingsstorehelper.moc"

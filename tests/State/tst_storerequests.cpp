@@ -1,6 +1,7 @@
 #include "State/StoreRequests.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 
 #include <QtTest>
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreRequests)
+MIVO_TEST_GUILESS(TestStoreRequests)
 #include "tst_storerequests.moc"

@@ -1,4 +1,5 @@
 #include "State/SyncStore.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/HelperEvent.h"
 #include "Transport/HelperEventStream.h"
 #include "Transport/ServerEvent.h"
@@ -849,8 +850,11 @@ void TestSyncStore::heldRowsOutliveTheirRun()
 
 // A notice that asks the user to act (an expired sign-in, with its Reconnect)
 // is never erased by a banner that only reports: it comes back when that
-// banner is dismissed or withdrawn. Each step is a banner set by name,
-// "dismiss", "withdraw <name>" or "start"; after each, the banner shown.
+// banner is dismissed or withdrawn. A start whose request failed shows its
+// failure until that start's run begins after all, and no longer than the next
+// start. Each step is a banner set by name, "dismiss", "withdraw <name>",
+// "start", "start failed" (the time-out's text), or "run started" (the
+// helper's start event); after each, the banner shown.
 void TestSyncStore::noticeOutlivesPassingBanners_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -873,6 +877,15 @@ void TestSyncStore::noticeOutlivesPassingBanners_data()
                                                 << QStringList { "reconnect", "help", "", "" };
     QTest::newRow("passing banners alone") << QStringList { "help", "timeout", "dismiss", "withdraw help" }
                                            << QStringList { "help", "timeout", "", "" };
+    QTest::newRow("a failed start withdrawn when its run begins")
+        << QStringList { "start", "start failed", "run started" } << QStringList { "", "timeout", "" };
+    QTest::newRow("a failed start over a notice, then its run begins") << QStringList { "start", "reconnect",
+        "start failed", "run started" } << QStringList { "", "reconnect", "timeout", "reconnect" };
+    QTest::newRow("a run begins over a failure that was dismissed") << QStringList { "start", "start failed",
+        "dismiss", "help", "run started" } << QStringList { "", "timeout", "", "help", "help" };
+    QTest::newRow("a new start forgets the failure of the one before")
+        << QStringList { "start", "start failed", "start", "timeout", "run started" }
+        << QStringList { "", "timeout", "", "timeout", "timeout" };
 }
 
 void TestSyncStore::noticeOutlivesPassingBanners()
@@ -902,6 +915,11 @@ void TestSyncStore::noticeOutlivesPassingBanners()
             store.dismissBanner();
         else if (step == QLatin1String("start"))
             store.markPreparing();
+        else if (step == QLatin1String("start failed"))
+            store.showStartFailure(banners.value("timeout").message);
+        else if (step == QLatin1String("run started"))
+            store.route(HelperEvent {
+                HelperEvent::Server { ServerEvent { ServerEvent::SyncStarted { "c", "run-1", 1 } } } });
         else if (step.startsWith(QLatin1String("withdraw ")))
             store.withdrawBanner(banners.value(step.mid(9)));
         else
@@ -911,5 +929,5 @@ void TestSyncStore::noticeOutlivesPassingBanners()
     QCOMPARE(seen, shown);
 }
 
-QTEST_GUILESS_MAIN(TestSyncStore)
+MIVO_TEST_GUILESS(TestSyncStore)
 #include "tst_syncstore.moc"

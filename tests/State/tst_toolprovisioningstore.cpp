@@ -1,6 +1,7 @@
 #include "State/ToolProvisioningStore.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -348,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToolProvisioningStore)
+MIVO_TEST_GUILESS(TestToolProvisioningStore)
 #include "tst_toolprovisioningstore.moc"

@@ -1,5 +1,6 @@
 #include "State/PlaylistGroup.h"
 #include "State/TrackModel.h"
+#include "TestSupport/TestMain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -302,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrackModel)
+MIVO_TEST_GUILESS(TestTrackModel)
 #include "tst_trackmodel.moc"

@@ -3,6 +3,7 @@
 #include "Styling/SourceBadge.h"
 #include "Styling/SourceLogo.h"
 #include "Styling/StatusPill.h"
+#include "TestSupport/TestMain.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -236,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAtoms)
+MIVO_TEST_WIDGETS(TestAtoms)
 #include "tst_atoms.moc"

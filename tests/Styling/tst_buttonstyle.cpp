@@ -5,6 +5,7 @@
 #include "Styling/Material.h"
 #include "Styling/PreviewPalettes.h"
 #include "Styling/Tokens.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Onboarding/ToggleSwitch.h"
 #include "Views/Settings/SwitchButton.h"
 
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestButtonStyle)
+MIVO_TEST_WIDGETS(TestButtonStyle)
 #include "tst_buttonstyle.moc"

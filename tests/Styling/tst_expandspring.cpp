@@ -1,4 +1,5 @@
 #include "Styling/ExpandSpring.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -51,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestExpandSpring)
+MIVO_TEST_APPLESS(TestExpandSpring)
 #include "tst_expandspring.moc"

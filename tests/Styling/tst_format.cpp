@@ -1,4 +1,5 @@
 #include "Styling/Format.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 #include <cmath>
@@ -110,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormat)
+MIVO_TEST_GUILESS(TestFormat)
 #include "tst_format.moc"

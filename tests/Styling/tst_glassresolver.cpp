@@ -2,6 +2,7 @@
 #include "Styling/GlassEnvironment.h"
 #include "Styling/GlassResolver.h"
 #include "Support/UserDefaults.h"
+#include "TestSupport/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -242,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlassResolver)
+MIVO_TEST_WIDGETS(TestGlassResolver)
 #include "tst_glassresolver.moc"

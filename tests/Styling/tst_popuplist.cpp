@@ -5,6 +5,7 @@
 #include "Styling/SurfaceStyle.h"
 #include "Styling/ThemeColor.h"
 #include "Styling/Tokens.h"
+#include "TestSupport/TestMain.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -130,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPopupList)
+MIVO_TEST_WIDGETS(TestPopupList)
 #include "tst_popuplist.moc"

@@ -5,6 +5,7 @@
 #include "Styling/PreviewPalettes.h"
 #include "Styling/SurfaceStyle.h"
 #include "TestSupport/ImageDifference.h"
+#include "TestSupport/TestMain.h"
 
 #include <QPainter>
 #include <QThread>
@@ -313,5 +314,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSurfaces)
+MIVO_TEST_WIDGETS(TestSurfaces)
 #include "tst_surfaces.moc"

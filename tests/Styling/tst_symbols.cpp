@@ -1,6 +1,7 @@
 #include "Styling/AssetImages.h"
 #include "Styling/Symbols.h"
 #include "Styling/Tokens.h"
+#include "TestSupport/TestMain.h"
 
 #include <QImage>
 #include <QPainter>
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSymbols)
+MIVO_TEST_WIDGETS(TestSymbols)
 #include "tst_symbols.moc"

@@ -2,6 +2,7 @@
 #include "Styling/SystemAccessibilityPreferences.h"
 #include "Support/UserDefaults.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/TestMain.h"
 #include "Views/DisclosurePanel.h"
 
 #include <QDBusConnection>
@@ -268,5 +269,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSystemAccessibility)
+MIVO_TEST_WIDGETS(TestSystemAccessibility)
 #include "tst_systemaccessibility.moc"

@@ -1,6 +1,7 @@
 #include "Styling/Material.h"
 #include "Styling/PreviewPalettes.h"
 #include "Styling/ThemeColor.h"
+#include "TestSupport/TestMain.h"
 
 #include <QStyle>
 #include <QStyleFactory>
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThemeColor)
+MIVO_TEST_WIDGETS(TestThemeColor)
 #include "tst_themecolor.moc"

@@ -1,5 +1,6 @@
 #include "Styling/PreviewPalettes.h"
 #include "Styling/Tokens.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTokens)
+MIVO_TEST_WIDGETS(TestTokens)
 #include "tst_tokens.moc"

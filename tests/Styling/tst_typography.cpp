@@ -1,4 +1,5 @@
 #include "Styling/Typography.h"
+#include "TestSupport/TestMain.h"
 
 #include <QtTest>
 
@@ -40,5 +41,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTypography)
+MIVO_TEST_WIDGETS(TestTypography)
 #include "tst_typography.moc"

@@ -1,6 +1,7 @@
 #include "Support/MockHelperClient.h"
 #include "Support/SampleData.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 
 #include <QtTest>
@@ -129,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMockHelperClient)
+MIVO_TEST_GUILESS(TestMockHelperClient)
 #include "tst_mockhelperclient.moc"

@@ -1,4 +1,5 @@
 #include "Support/SampleData.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Transport/ServerEvent.h"
 #include "Transport/WireCoding.h"
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSampleData)
+MIVO_TEST_GUILESS(TestSampleData)
 #include "tst_sampledata.moc"

@@ -1,4 +1,5 @@
 #include "Support/UserDefaults.h"
+#include "TestSupport/TestMain.h"
 
 #include <QFile>
 #include <QSettings>
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserDefaults)
+MIVO_TEST_GUILESS(TestUserDefaults)
 #include "tst_userdefaults.moc"

@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/SafeConfig.h"
 
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConfigRecords)
+MIVO_TEST_GUILESS(TestConfigRecords)
 #include "tst_configRecords.moc"

@@ -3,6 +3,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/ScriptedHelper.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/HelperClient.h"
 
 #include <QtTest>
@@ -886,5 +887,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHelperClient)
+MIVO_TEST_GUILESS(TestHelperClient)
 #include "tst_helperclient.moc"

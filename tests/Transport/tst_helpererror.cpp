@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "Transport/HelperError.h"
 
 #include <QtTest>
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHelperError)
+MIVO_TEST_GUILESS(TestHelperError)
 #include "tst_helpererror.moc"

@@ -1,4 +1,5 @@
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/HelperEventStream.h"
 
 #include <QtTest>
@@ -105,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHelperEventStream)
+MIVO_TEST_GUILESS(TestHelperEventStream)
 #include "tst_helpereventstream.moc"

@@ -1,4 +1,5 @@
 #include "Base/Bundle.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 #include "Transport/HelperError.h"
 #include "Transport/HelperLocator.h"
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHelperLocator)
+MIVO_TEST_GUILESS(TestHelperLocator)
 #include "tst_helperlocator.moc"

@@ -2,6 +2,7 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 #include "Transport/HelperError.h"
 #include "Transport/HelperProcess.h"
@@ -422,5 +423,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHelperProcess)
+MIVO_TEST_GUILESS(TestHelperProcess)
 #include "tst_helperprocess.moc"

@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/JSONValue.h"
 
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJSONValue)
+MIVO_TEST_GUILESS(TestJSONValue)
 #include "tst_jsonValue.moc"

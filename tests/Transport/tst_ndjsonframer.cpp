@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "Transport/NDJSONFramer.h"
 
 #include <QtTest>
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNDJSONFramer)
+MIVO_TEST_GUILESS(TestNDJSONFramer)
 #include "tst_ndjsonframer.moc"

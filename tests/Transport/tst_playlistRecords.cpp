@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/PlaylistRecords.h"
 
@@ -290,5 +291,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlaylistRecords)
+MIVO_TEST_GUILESS(TestPlaylistRecords)
 #include "tst_playlistRecords.moc"

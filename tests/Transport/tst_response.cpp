@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/Response.h"
 
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestResponse)
+MIVO_TEST_GUILESS(TestResponse)
 #include "tst_response.moc"

@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/ResultRecords.h"
 
@@ -164,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestResultRecords)
+MIVO_TEST_GUILESS(TestResultRecords)
 #include "tst_resultRecords.moc"

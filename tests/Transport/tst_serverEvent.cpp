@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/ServerEvent.h"
 
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerEvent)
+MIVO_TEST_GUILESS(TestServerEvent)
 #include "tst_serverEvent.moc"

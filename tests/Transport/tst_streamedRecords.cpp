@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/HelperClienting.h"
 #include "Transport/StreamedRecords.h"
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamedRecords)
+MIVO_TEST_GUILESS(TestStreamedRecords)
 #include "tst_streamedRecords.moc"

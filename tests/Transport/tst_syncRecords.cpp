@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/SyncRecords.h"
 
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncRecords)
+MIVO_TEST_GUILESS(TestSyncRecords)
 #include "tst_syncRecords.moc"

@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "Transport/WireVocabulary.h"
 
 #include <QtTest>
@@ -44,5 +45,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVocabulary)
+MIVO_TEST_GUILESS(TestVocabulary)
 #include "tst_vocabulary.moc"

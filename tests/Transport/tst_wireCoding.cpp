@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/SyncRecords.h"
 #include "Transport/WireCoding.h"
@@ -266,5 +267,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWireCoding)
+MIVO_TEST_GUILESS(TestWireCoding)
 #include "tst_wireCoding.moc"

@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/PlaylistRecords.h"
 #include "Transport/Response.h"
@@ -225,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWireRobustness)
+MIVO_TEST_GUILESS(TestWireRobustness)
 #include "tst_wireRobustness.moc"

@@ -1,6 +1,7 @@
 #include "App/AppModel.h"
 #include "Services/UpdaterModel.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Views/AboutWindow.h"
 #include "Views/MainCommands.h"
 
@@ -59,5 +60,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAboutWindow)
+MIVO_TEST_WIDGETS(TestAboutWindow)
 #include "tst_aboutwindow.moc"

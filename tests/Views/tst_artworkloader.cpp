@@ -1,4 +1,5 @@
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/TestMain.h"
 #include "Views/ArtworkLoader.h"
 #include "Views/ArtworkView.h"
 
@@ -152,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestArtworkLoader)
+MIVO_TEST_WIDGETS(TestArtworkLoader)
 #include "tst_artworkloader.moc"

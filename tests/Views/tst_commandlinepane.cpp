@@ -1,6 +1,7 @@
 #include "App/AppModel.h"
 #include "Services/CLIInstaller.h"
 #include "Services/PkexecAdminRunner.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/ToolFolders.h"
 #include "Views/Settings/CLIToolSettings.h"
 #include "Views/Settings/FormText.h"
@@ -161,5 +162,5 @@ void CommandLinePaneTest::missingAdministratorRightsAreSaidInWords()
     QCOMPARE(pane.pathNote()->text(), CLIToolSettings::pathNoteText());
 }
 
-QTEST_MAIN(CommandLinePaneTest)
+MIVO_TEST_WIDGETS(CommandLinePaneTest)
 #include "tst_commandlinepane.moc"

@@ -1,5 +1,6 @@
 #include "App/AppModel.h"
 #include "Services/CLIInstaller.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/ToolFolders.h"
 #include "Views/Settings/CLIToolSettings.h"
 #include "Views/Settings/FormText.h"
@@ -398,5 +399,5 @@ void CommandLineStatesTest::repairWithNoRoomLeavesBothFiles()
     QVERIFY(!pane.installButton()->isEnabled());
 }
 
-QTEST_MAIN(CommandLineStatesTest)
+MIVO_TEST_WIDGETS(CommandLineStatesTest)
 #include "tst_commandlinestates.moc"

@@ -2,6 +2,7 @@
 #include "Styling/PreviewPalettes.h"
 #include "Styling/SurfaceStyle.h"
 #include "TestSupport/ImageDifference.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Detail/DetailCard.h"
 
 #include <QPainter>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDetailCard)
+MIVO_TEST_WIDGETS(TestDetailCard)
 #include "tst_detailcard.moc"

@@ -1,4 +1,5 @@
 #include "State/PlaylistGroup.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Detail/OverallSummaryBar.h"
 #include "Views/Detail/PlaylistGroupHeader.h"
 #include "Views/Detail/PreviewSummaryBar.h"
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDetailTexts)
+MIVO_TEST_WIDGETS(TestDetailTexts)
 #include "tst_detailtexts.moc"

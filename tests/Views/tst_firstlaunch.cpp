@@ -1,5 +1,6 @@
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/StandInSession.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Onboarding/FinishScreen.h"
 #include "Views/Onboarding/QualityOption.h"
 #include "Views/Onboarding/SetupScaffold.h"
@@ -288,5 +289,5 @@ void FirstLaunchTest::nothingChangesWhileTheCommitIsHeld()
     QCOMPARE(stored.value("sources", nlohmann::json()), StandInSession::storedConfig()["sources"]);
 }
 
-QTEST_MAIN(FirstLaunchTest)
+MIVO_TEST_WIDGETS(FirstLaunchTest)
 #include "tst_firstlaunch.moc"

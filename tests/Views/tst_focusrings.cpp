@@ -13,6 +13,7 @@
 #include "TestSupport/ReviewWindow.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 #include "Views/ArtworkLoader.h"
 #include "Views/MainWindow.h"
 #include "Views/Onboarding/SetupCoordinator.h"
@@ -492,5 +493,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFocusRings)
+MIVO_TEST_WIDGETS(TestFocusRings)
 #include "tst_focusrings.moc"

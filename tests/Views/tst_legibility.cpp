@@ -10,6 +10,7 @@
 #include "TestSupport/NoUpdates.h"
 #include "TestSupport/OnboardingHarness.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/Banners/OrphansBanner.h"
 #include "Views/ElidedLabel.h"
@@ -288,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLegibility)
+MIVO_TEST_WIDGETS(TestLegibility)
 #include "tst_legibility.moc"

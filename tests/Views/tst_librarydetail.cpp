@@ -7,6 +7,7 @@
 #include "TestSupport/Records.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/ArtworkLoader.h"
 #include "Views/ContentUnavailableView.h"
@@ -776,5 +777,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLibraryDetail)
+MIVO_TEST_WIDGETS(TestLibraryDetail)
 #include "tst_librarydetail.moc"

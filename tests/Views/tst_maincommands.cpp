@@ -2,6 +2,7 @@
 #include "Base/Bundle.h"
 #include "Services/UpdateFramework.h"
 #include "Services/UpdaterModel.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/UnstartedModel.h"
 #include "TestSupport/Records.h"
 #include "TestSupport/ScopedEnvironment.h"
@@ -376,5 +377,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainCommands)
+MIVO_TEST_WIDGETS(TestMainCommands)
 #include "tst_maincommands.moc"

@@ -5,6 +5,7 @@
 #include "TestSupport/Records.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/MainCommands.h"
 #include "Views/Toolbar/MainToolbar.h"
@@ -139,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainToolbar)
+MIVO_TEST_WIDGETS(TestMainToolbar)
 #include "tst_maintoolbar.moc"

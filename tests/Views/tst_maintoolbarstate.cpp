@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "Views/Toolbar/MainToolbarState.h"
 
 #include <QtTest>
@@ -65,5 +66,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMainToolbarState)
+MIVO_TEST_GUILESS(TestMainToolbarState)
 #include "tst_maintoolbarstate.moc"

@@ -8,6 +8,7 @@
 #include "TestSupport/Records.h"
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Banners/MessageText.h"
 #include "Views/Banners/SyncBannerView.h"
 #include "Views/ContentUnavailableView.h"
@@ -269,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+MIVO_TEST_WIDGETS(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -2,6 +2,7 @@
 #include "State/SyncStore.h"
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/StandInSession.h"
+#include "TestSupport/TestMain.h"
 #include "Views/ArtworkView.h"
 #include "Views/Banners/SyncBannerView.h"
 #include "Views/Review/ReviewInspector.h"
@@ -253,5 +254,5 @@ void MainWindowAccessibilityTest::pickedCandidateIsTheSelectedOne()
         QCOMPARE(bool(candidates->child(row)->state().selected), row == 1);
 }
 
-QTEST_MAIN(MainWindowAccessibilityTest)
+MIVO_TEST_WIDGETS(MainWindowAccessibilityTest)
 #include "tst_mainwindowaccessibility.moc"

@@ -7,6 +7,7 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 #include "Transport/HelperClient.h"
 #include "Views/ContentUnavailableView.h"
@@ -520,5 +521,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowHelper)
+MIVO_TEST_WIDGETS(TestMainWindowHelper)
 #include "tst_mainwindowhelper.moc"

@@ -7,6 +7,7 @@
 #include "TestSupport/Records.h"
 #include "TestSupport/ReviewWindow.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/Detail/LibraryDetailList.h"
 #include "Views/MainWindow.h"
@@ -265,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowKeyboard)
+MIVO_TEST_WIDGETS(TestMainWindowKeyboard)
 #include "tst_mainwindowkeyboard.moc"

@@ -1,5 +1,6 @@
 #include "App/AppModel.h"
 #include "Services/UpdaterModel.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 #include "Views/Banners/OrphansBanner.h"
 #include "Views/Banners/SyncBannerView.h"
@@ -118,5 +119,5 @@ private:
     QTemporaryDir m_home;
 };
 
-QTEST_MAIN(TestMainWindowReview)
+MIVO_TEST_WIDGETS(TestMainWindowReview)
 #include "tst_mainwindowreview.moc"

@@ -2,6 +2,7 @@
 #include "Styling/GlassEnvironment.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Banners/OrphanFileDelegate.h"
 #include "Views/Banners/OrphansBanner.h"
 #include "Views/DisclosurePanel.h"
@@ -236,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrphansBanner)
+MIVO_TEST_WIDGETS(TestOrphansBanner)
 #include "tst_orphansbanner.moc"

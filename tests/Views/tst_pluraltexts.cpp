@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "Views/Banners/OrphansBanner.h"
 #include "Views/Detail/LinearProgress.h"
 #include "Views/Detail/OverallSummaryBar.h"
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPluralTexts)
+MIVO_TEST_WIDGETS(TestPluralTexts)
 #include "tst_pluraltexts.moc"

@@ -2,6 +2,7 @@
 #include "Styling/ConfidenceMeter.h"
 #include "TestSupport/Records.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Review/CandidateListModel.h"
 #include "Views/Review/ReviewInspector.h"
 
@@ -407,5 +408,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReviewInspector)
+MIVO_TEST_WIDGETS(TestReviewInspector)
 #include "tst_reviewinspector.moc"

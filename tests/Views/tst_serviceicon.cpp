@@ -1,4 +1,5 @@
 #include "Styling/PreviewPalettes.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Onboarding/ServiceIcon.h"
 
 #include <QImage>
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ServiceIconTest)
+MIVO_TEST_WIDGETS(ServiceIconTest)
 #include "tst_serviceicon.moc"

@@ -1,5 +1,6 @@
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 
 #include <QAbstractButton>
 #include <QtTest>
@@ -143,5 +144,5 @@ void SettingsAccessibilityTest::onlyTheShownPaneIsInTheTree()
     QCOMPARE(selected, 1);
 }
 
-QTEST_MAIN(SettingsAccessibilityTest)
+MIVO_TEST_WIDGETS(SettingsAccessibilityTest)
 #include "tst_settingsaccessibility.moc"

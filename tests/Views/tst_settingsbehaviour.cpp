@@ -5,6 +5,7 @@
 #include "TestSupport/NoUpdates.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/Settings/FormText.h"
 #include "Views/Settings/GeneralSettings.h"
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsBehaviour)
+MIVO_TEST_WIDGETS(TestSettingsBehaviour)
 #include "tst_settingsbehaviour.moc"

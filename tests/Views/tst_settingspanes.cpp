@@ -13,6 +13,7 @@
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/UnstartedModel.h"
 #include "Transport/ResultRecords.h"
@@ -847,5 +848,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsPanes)
+MIVO_TEST_WIDGETS(TestSettingsPanes)
 #include "tst_settingspanes.moc"

@@ -1,6 +1,7 @@
 #include "State/SettingsStore.h"
 #include "Styling/AppStyle.h"
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Settings/DiagnosticsSettings.h"
 #include "Views/Settings/DoctorCheckModel.h"
 #include "Views/Settings/SettingsSection.h"
@@ -70,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsScrolling)
+MIVO_TEST_WIDGETS(TestSettingsScrolling)
 #include "tst_settingsscrolling.moc"

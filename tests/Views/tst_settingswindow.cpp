@@ -5,6 +5,7 @@
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/ToolFolders.h"
 #include "Views/Settings/AccountsSettings.h"
 #include "Views/Settings/CLIToolSettings.h"
@@ -396,5 +397,5 @@ void SettingsWindowTest::diagnosticsRowsSayTheirStatusAndFix()
     QCOMPARE(pane->errorText(), std::nullopt);
 }
 
-QTEST_MAIN(SettingsWindowTest)
+MIVO_TEST_WIDGETS(SettingsWindowTest)
 #include "tst_settingswindow.moc"

@@ -5,6 +5,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WheelNotch.h"
 #include "Transport/HelperClient.h"
 #include "Transport/ResultRecords.h"
@@ -767,5 +768,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsWrites)
+MIVO_TEST_WIDGETS(TestSettingsWrites)
 #include "tst_settingswrites.moc"

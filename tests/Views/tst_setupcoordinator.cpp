@@ -7,6 +7,7 @@
 #include "TestSupport/OnboardingHarness.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/HelperError.h"
@@ -716,5 +717,5 @@ void SetupCoordinatorTest::commitKeepsBackASubscriptionThatIsNoAddress()
     QCOMPARE(coordinator.proxySubscription(), typed);
 }
 
-QTEST_MAIN(SetupCoordinatorTest)
+MIVO_TEST_WIDGETS(SetupCoordinatorTest)
 #include "tst_setupcoordinator.moc"

@@ -7,6 +7,7 @@
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/OnboardingHarness.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Onboarding/FinishScreen.h"
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SetupSheet.h"
@@ -611,5 +612,5 @@ void SetupScaffoldTest::theToolsScreenKeepsTheKeyboardAndSaysItsState()
     QCOMPARE(focused(), tools);
 }
 
-QTEST_MAIN(SetupScaffoldTest)
+MIVO_TEST_WIDGETS(SetupScaffoldTest)
 #include "tst_setupscaffold.moc"

@@ -3,6 +3,7 @@
 #include "State/ToolProvisioningStore.h"
 #include "Support/SampleData.h"
 #include "TestSupport/OnboardingHarness.h"
+#include "TestSupport/TestMain.h"
 #include "Views/MainWindow.h"
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SetupSheet.h"
@@ -175,5 +176,5 @@ void SetupSheetTest::mainWindowOpensTheWizard()
     QCOMPARE(window.setupSheet()->scaffold()->coordinator()->mode(), Mode::reRun);
 }
 
-QTEST_MAIN(SetupSheetTest)
+MIVO_TEST_WIDGETS(SetupSheetTest)
 #include "tst_setupsheet.moc"

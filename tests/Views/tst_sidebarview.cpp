@@ -3,6 +3,7 @@
 #include "TestSupport/Records.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/ArtworkLoader.h"
 #include "Views/ContentUnavailableView.h"
@@ -894,5 +895,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSidebarView)
+MIVO_TEST_WIDGETS(TestSidebarView)
 #include "tst_sidebarview.moc"

@@ -1,4 +1,5 @@
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Settings/OutputSettings.h"
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourceRowDelegate.h"
@@ -90,5 +91,5 @@ void SourcesPaneTest::aSwitchNeverMovesARow()
     QCOMPARE(pane->orderModel()->order(), order);
 }
 
-QTEST_MAIN(SourcesPaneTest)
+MIVO_TEST_WIDGETS(SourcesPaneTest)
 #include "tst_sourcespane.moc"

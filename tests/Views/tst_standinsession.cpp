@@ -1,6 +1,7 @@
 // The stand-in session that window tests build the application with: its own
 // waits must end whatever the helper does.
 #include "TestSupport/StandInSession.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/HelperClient.h"
 
 #include <QtTest>
@@ -35,5 +36,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStandInSession)
+MIVO_TEST_WIDGETS(TestStandInSession)
 #include "tst_standinsession.moc"

@@ -5,6 +5,7 @@
 #include "Styling/ThemeColor.h"
 #include "Support/SampleData.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/Banners/SyncBannerView.h"
 #include "Views/SymbolLabel.h"
@@ -288,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncBannerView)
+MIVO_TEST_WIDGETS(TestSyncBannerView)
 #include "tst_syncbannerview.moc"

@@ -1,4 +1,5 @@
 #include "State/TrackModel.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Detail/TrackStatusCell.h"
 
 #include <QtTest>
@@ -117,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTrackStatusCell)
+MIVO_TEST_WIDGETS(TestTrackStatusCell)
 #include "tst_trackstatuscell.moc"

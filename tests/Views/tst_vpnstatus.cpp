@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "Views/Toolbar/VPNStatus.h"
 
 #include <QtTest>
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVPNStatus)
+MIVO_TEST_GUILESS(TestVPNStatus)
 #include "tst_vpnstatus.moc"

@@ -2,6 +2,7 @@
 #include "Support/SampleData.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/ScriptedHelperClient.h"
+#include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/Toolbar/VPNToolbarControl.h"
 
@@ -213,5 +214,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVPNToolbarControl)
+MIVO_TEST_WIDGETS(TestVPNToolbarControl)
 #include "tst_vpntoolbarcontrol.moc"

@@ -1,3 +1,4 @@
+#include "TestSupport/TestMain.h"
 #include "TestSupport/WheelNotch.h"
 #include "Views/WheelGuard.h"
 
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWheelGuard)
+MIVO_TEST_WIDGETS(TestWheelGuard)
 #include "tst_wheelguard.moc"

@@ -2,6 +2,7 @@
 #include "Services/UpdaterModel.h"
 #include "Support/SampleData.h"
 #include "TestSupport/OnboardingHarness.h"
+#include "TestSupport/TestMain.h"
 #include "Views/MainCommands.h"
 #include "Views/MainWindow.h"
 #include "Views/Onboarding/SetupScaffold.h"
@@ -105,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowPlacement)
+MIVO_TEST_WIDGETS(TestWindowPlacement)
 #include "tst_windowplacement.moc"

@@ -1,5 +1,6 @@
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/StandInSession.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SetupSheet.h"
@@ -136,5 +137,5 @@ void WizardAccessibilityTest::everyScreenIsHeardAsItShows()
     QCOMPARE(bool(tree.find(QAccessible::Button, QStringLiteral("Back"))), screen != Screen::welcome);
 }
 
-QTEST_MAIN(WizardAccessibilityTest)
+MIVO_TEST_WIDGETS(WizardAccessibilityTest)
 #include "tst_wizardaccessibility.moc"

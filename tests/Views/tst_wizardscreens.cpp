@@ -7,6 +7,7 @@
 #include "TestSupport/OnboardingHarness.h"
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/TaskProbe.h"
+#include "TestSupport/TestMain.h"
 #include "Views/DisclosurePanel.h"
 #include "Views/Onboarding/ConnectMusicScreen.h"
 #include "Views/Onboarding/DownloadSourcesScreen.h"
@@ -791,5 +792,5 @@ void WizardScreensTest::welcomeHeroFollowsALiveChangeOfMotion()
     QVERIFY(hero->isPulsing());
 }
 
-QTEST_MAIN(WizardScreensTest)
+MIVO_TEST_WIDGETS(WizardScreensTest)
 #include "tst_wizardscreens.moc"

@@ -1,4 +1,5 @@
 #include "TestSupport/StandInSession.h"
+#include "TestSupport/TestMain.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/Onboarding/DownloadSourcesScreen.h"
 #include "Views/Onboarding/FinishScreen.h"
@@ -226,5 +227,5 @@ void WizardWithSettingsTest::theStartupReadDecidesTheFirstRun()
     QTRY_COMPARE_WITH_TIMEOUT(sidebar->content(), SidebarView::Content::list, 20000);
 }
 
-QTEST_MAIN(WizardWithSettingsTest)
+MIVO_TEST_WIDGETS(WizardWithSettingsTest)
 #include "tst_wizardwithsettings.moc"

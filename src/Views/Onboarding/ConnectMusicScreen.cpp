@@ -2,7 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Services/AppleMusicAuthService.h"
-#include "Services/AutomationPermissionMonitor.h"
+#include "State/AutomationConsent.h"
 #include "Services/SpotifyAuthService.h"
 #include "Styling/GlassSurface.h"
 #include "Styling/StatusPill.h"
@@ -28,7 +28,7 @@ namespace mivo {
 
 namespace {
 
-using Status = AppleMusicLocalAccess::Status;
+using Status = AutomationConsent::Status;
 
 constexpr int kCardPadding = int(Tokens::Space::md);
 constexpr int kIndent = int(Tokens::Space::xxl);
@@ -79,7 +79,7 @@ ConnectMusicScreen::ConnectMusicScreen(
     column->addWidget(makeMatchingCard());
     column->addStretch(1);
 
-    connect(&model.automationPermission(), &AutomationPermissionMonitor::statusChanged, this,
+    connect(&model.automationPermission(), &AutomationConsent::statusChanged, this,
         &ConnectMusicScreen::refresh);
     connect(&model, &AppModel::attached, this, &ConnectMusicScreen::watchSettings);
     watchSettings();

@@ -70,7 +70,7 @@ QString FinishScreen::playlistSummary(AppModel& model)
     const std::optional<SafeConfig> config = settings ? settings->config() : std::nullopt;
     if (config && config->appleMusicConnected)
         names.append(tr("Apple Music"));
-    else if (model.automationPermission().status() == AppleMusicLocalAccess::Status::authorized)
+    else if (model.automationPermission().status() == AutomationConsent::Status::authorized)
         names.append(tr("Apple Music (local)"));
     if (config && config->spotifyConnected)
         names.append(tr("Spotify"));
@@ -194,7 +194,7 @@ FinishScreen::FinishScreen(SetupCoordinator& coordinator, AppModel& model, QWidg
     connect(&coordinator, &SetupCoordinator::lastErrorChanged, this, &FinishScreen::refresh);
     connect(&coordinator, &SetupCoordinator::storedSettingsChanged, this, &FinishScreen::refresh);
     connect(&coordinator, &SetupCoordinator::choicesChanged, this, &FinishScreen::refresh);
-    connect(&model.automationPermission(), &AutomationPermissionMonitor::statusChanged, this,
+    connect(&model.automationPermission(), &AutomationConsent::statusChanged, this,
         &FinishScreen::refresh);
     connect(&model, &AppModel::attached, this, &FinishScreen::watchSettings);
     watchSettings();

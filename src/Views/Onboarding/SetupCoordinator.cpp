@@ -2,7 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Base/Log.h"
-#include "Services/AutomationPermissionMonitor.h"
+#include "State/AutomationConsent.h"
 #include "State/SettingsStore.h"
 #include "State/StoreRequests.h"
 #include "State/ToolProvisioningStore.h"
@@ -306,7 +306,7 @@ bool SetupCoordinator::hasNoSource() const
         if (config.appleMusicConnected || config.spotifyConnected)
             return false;
     }
-    return m_model->automationPermission().status() != AppleMusicLocalAccess::Status::authorized;
+    return m_model->automationPermission().status() != AutomationConsent::Status::authorized;
 }
 
 void SetupCoordinator::watchReadiness()
@@ -320,7 +320,7 @@ void SetupCoordinator::watchReadiness()
         update();
         emit readinessChanged();
     });
-    connect(&m_model->automationPermission(), &AutomationPermissionMonitor::statusChanged, this,
+    connect(&m_model->automationPermission(), &AutomationConsent::statusChanged, this,
         &SetupCoordinator::readinessChanged);
     connect(m_model, &QObject::destroyed, this, &SetupCoordinator::readinessChanged);
 }

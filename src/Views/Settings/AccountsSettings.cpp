@@ -2,7 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Services/AppleMusicAuthService.h"
-#include "Services/AutomationPermissionMonitor.h"
+#include "State/AutomationConsent.h"
 #include "Services/SpotifyAuthService.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/SourceLogo.h"
@@ -91,7 +91,7 @@ AccountsSettings::AccountsSettings(AppModel& model, AppleMusicAuthService& apple
     musicApp->addWidget(m_openAutomationSettings);
     musicApp->addWidget(m_grantAccess);
     apple->addRow(musicApp);
-    connect(&model.automationPermission(), &AutomationPermissionMonitor::statusChanged, this,
+    connect(&model.automationPermission(), &AutomationConsent::statusChanged, this,
         &AccountsSettings::refresh);
     connect(m_openAutomationSettings, &QPushButton::clicked, this,
         [this] { this->model().automationPermission().openAutomationSettings(); });
@@ -139,7 +139,7 @@ void AccountsSettings::refresh()
             : cloudMissing                                           ? cloudUnavailableText()
             : !musicAppAvailable                                     ? musicAppUnavailableText()
                                                                      : QString());
-    using Status = AppleMusicLocalAccess::Status;
+    using Status = AutomationConsent::Status;
     const Status automation = model().automationPermission().status();
     if (!musicAppAvailable) {
         m_musicAppStatus->setRole(StatusRole::skipped);
