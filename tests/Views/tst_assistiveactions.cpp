@@ -2,6 +2,7 @@
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/ReviewWindow.h"
 #include "TestSupport/SettingsSession.h"
+#include "TestSupport/TestMain.h"
 #include "Views/Detail/LibraryDetailList.h"
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourcesSettings.h"
@@ -341,5 +342,5 @@ void AssistiveActionsTest::oneObjectHasTheFocusWhileTabWalksTheMainWindow()
     }
 }
 
-QTEST_MAIN(AssistiveActionsTest)
+MIVO_TEST_WIDGETS(AssistiveActionsTest)
 #include "tst_assistiveactions.moc"
