@@ -3,6 +3,10 @@
 // consumer; beside it, the JSON library alone parsing the same lines from
 // memory, and the framer and decoder on those lines without the pipe.
 //
+// The round trip of a small request (getConfig), 1,000 one after the other,
+// from the request to the resumption of its caller: median and 99th
+// percentile, through the stand-in and through a helper that answers at once.
+//
 // What the link costs the main thread, seen by a timer that should fire every
 // millisecond there (the longest gap, and the 60 Hz frames missed):
 // - the stand-in's flood of 5,000,000 events at start (MIVO_STANDIN_FLOOD);
@@ -18,6 +22,7 @@
 #include "StallProbe.h"
 #include "Transport/HelperClient.h"
 #include "Transport/NDJSONFramer.h"
+#include "Transport/Request.h"
 #include "Transport/ServerEvent.h"
 #include "Transport/WireCoding.h"
 
@@ -25,9 +30,11 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -250,7 +257,72 @@ void BM_StallUnderShortLinesNotUnderstood(benchmark::State& state)
     state.counters["peak_rss_MiB"] = statusBytes("VmHWM:") / (1024.0 * 1024.0);
     state.SetItemsProcessed(long(state.iterations()) * kLines);
 }
-BENCHMARK(BM_StallUnderShortLinesNotUnderstood)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_StallUnderShortLinesNotUnderstood)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// Round trips of small requests, one after the other, each from the request
+// to the resumption of the coroutine awaiting its reply, in microseconds.
+QCoro::Task<std::vector<double>> roundTrips(HelperClient& client, int count)
+{
+    std::vector<double> micros;
+    micros.reserve(size_t(count));
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        clock.start();
+        co_await client.requestRaw(Request::getConfig(), std::chrono::seconds(10));
+        micros.push_back(double(clock.nsecsElapsed()) / 1e3);
+    }
+    co_return micros;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    const auto at = values.begin() + std::ptrdiff_t(fraction * double(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// 1,000 getConfig requests one after the other, the main thread idle between
+// them (waiting in its event loop): the median and the 99th percentile of a
+// round trip, through the stand-in (helper:1) and through a helper that
+// answers each line at once (helper:0, sed).
+void BM_RoundTripOfSmallRequests(benchmark::State& state)
+{
+    constexpr int kRequests = 1000;
+    const bool standIn = state.range(0) != 0;
+    QTemporaryDir dir;
+    qputenv("MIVO_STANDIN_CONFIG", dir.filePath(QStringLiteral("config.json")).toLocal8Bit());
+    const QString echo
+        = QStringLiteral(R"sh(exec sed -u 's/.*"id":"\([^"]*\)".*/{"id":"\1","ok":true,"result":{}}/')sh");
+    std::vector<double> all;
+    for (auto _ : state) {
+        HelperClient client(standIn ? std::make_unique<HelperProcess>(QStringLiteral(MIVO_TEST_HELPER_PATH),
+                                QStringList { QStringLiteral("serve") })
+                                    : std::make_unique<HelperProcess>(QStringLiteral("/bin/sh"),
+                                        QStringList { QStringLiteral("-c"), echo }));
+        QCoro::waitFor(client.start());
+        QElapsedTimer clock;
+        clock.start();
+        const std::vector<double> micros = QCoro::waitFor(roundTrips(client, kRequests));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        all.insert(all.end(), micros.begin(), micros.end());
+    }
+    qunsetenv("MIVO_STANDIN_CONFIG");
+    state.counters["median_us"] = percentile(all, 0.5);
+    state.counters["p99_us"] = percentile(all, 0.99);
+    state.SetItemsProcessed(long(all.size()));
+}
+BENCHMARK(BM_RoundTripOfSmallRequests)
+    ->ArgName("helper")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_JsonLibraryParsesTheSameLines(benchmark::State& state)
 {

@@ -12,7 +12,8 @@
 // - selecting that playlist until its preview rows are painted (quiet period
 //   zero);
 // - the resident memory of the window with those rows, and with 100 playlists
-//   of 100 tracks.
+//   of 100 tracks, and what the rows of one playlist of 100,000 tracks
+//   cost (the time to their rows painted, and the memory per track).
 //
 // A stall depends on what else the machine runs, and the first fold of a
 // process pays for what the process does for the first time: take the fold
@@ -275,6 +276,10 @@ void previewBenchmark(benchmark::State& state, const QByteArray& library)
     state.counters["slowest_ms"] = longest;
     state.counters["window_rss_MiB"] = before / (1024.0 * 1024.0);
     state.counters["rss_with_rows_MiB"] = residentBytes() / (1024.0 * 1024.0);
+    // What the rows cost the process, per track shown.
+    const double tracks = double(session.model->preview()->trackCount());
+    if (tracks > 0)
+        state.counters["bytes_per_track"] = std::max(0.0, residentBytes() - before) / tracks;
 }
 
 void BM_PreviewOfOnePlaylistOf10000(benchmark::State& state)
@@ -288,6 +293,12 @@ void BM_PreviewOf100PlaylistsOf100(benchmark::State& state)
     previewBenchmark(state, "100x100");
 }
 BENCHMARK(BM_PreviewOf100PlaylistsOf100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PreviewOfOnePlaylistOf100000(benchmark::State& state)
+{
+    previewBenchmark(state, "1x100000");
+}
+BENCHMARK(BM_PreviewOfOnePlaylistOf100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The first of 100 previewed playlists of 100 tracks folded shut and open by
 // its chevron: the rows of the others move with the fold. Without a fold

@@ -3,13 +3,28 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <deque>
 
 namespace mivo {
 
 namespace {
 
-// Resumptions queued and not yet run.
-int g_queuedResumptions = 0;
+// Resumptions queued and not yet run, oldest first; on the main thread only.
+std::deque<std::coroutine_handle<>>& readyWaiters()
+{
+    static std::deque<std::coroutine_handle<>> waiters;
+    return waiters;
+}
+
+void resumeOldest()
+{
+    std::deque<std::coroutine_handle<>>& waiters = readyWaiters();
+    if (waiters.empty())
+        return;
+    const std::coroutine_handle<> waiter = waiters.front();
+    waiters.pop_front();
+    waiter.resume();
+}
 
 // Runs while the application object is being destroyed, with its event queue
 // still usable: resumed coroutines may queue further resumptions, which are run
@@ -17,8 +32,8 @@ int g_queuedResumptions = 0;
 void deliverQueuedResumptions()
 {
     constexpr int kMaximumRounds = 1000;
-    for (int round = 0; g_queuedResumptions > 0 && round < kMaximumRounds; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    for (int round = 0; !readyWaiters().empty() && round < kMaximumRounds; ++round)
+        resumeQueuedNow();
 }
 
 } // namespace
@@ -36,14 +51,16 @@ void resumeFromEventLoop(std::coroutine_handle<> waiter)
         registeredWith = app;
         qAddPostRoutine(deliverQueuedResumptions);
     }
-    ++g_queuedResumptions;
-    QMetaObject::invokeMethod(
-        app,
-        [waiter] {
-            --g_queuedResumptions;
-            waiter.resume();
-        },
-        Qt::QueuedConnection);
+    readyWaiters().push_back(waiter);
+    // Each call resumes the oldest waiter left, if resumeQueuedNow() has not.
+    QMetaObject::invokeMethod(app, &resumeOldest, Qt::QueuedConnection);
+}
+
+void resumeQueuedNow()
+{
+    // Those queued meanwhile wait for their turn of the loop.
+    for (size_t count = readyWaiters().size(); count > 0 && !readyWaiters().empty(); --count)
+        resumeOldest();
 }
 
 } // namespace mivo

@@ -17,6 +17,12 @@ namespace mivo {
 // application object, `waiter` is resumed at once.
 void resumeFromEventLoop(std::coroutine_handle<> waiter);
 
+// Resumes at once, in order, the waiters that resumeFromEventLoop() has queued
+// and the loop has not yet resumed. For a caller at a point where nothing of
+// its own is half done (the end of its work for this turn), so that what it
+// completed goes on in the same turn instead of the next.
+void resumeQueuedNow();
+
 // A one-shot continuation: one side awaits it, another resolves or fails it
 // exactly once (later attempts are ignored and return false).
 //

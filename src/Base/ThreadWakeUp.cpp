@@ -50,8 +50,10 @@ void ThreadWakeUp::takeWakeUps()
     std::uint64_t count = 0;
     if (::read(m_fd, &count, sizeof count) < 0)
         return;
-    QMetaObject::invokeMethod(
-        this, [this] { m_onWoken(); }, Qt::QueuedConnection);
+    // Run here, in the turn that noticed the wake-up. The call may destroy this
+    // object, which is not touched after it.
+    const std::function<void()> onWoken = m_onWoken;
+    onWoken();
 }
 
 } // namespace mivo

@@ -234,7 +234,11 @@ HelperClient::DecodedLine HelperClient::decode(QByteArray line)
     const bool isObject = json->is_object();
     if (!decoded.reply && isObject && json->contains("id") && json->contains("ok")) {
         try {
-            decoded.reply = Response::fromJson(*json);
+            // The result is taken over as parsed, not copied into a tree of its
+            // own, unless the line is read as an event too (a failed decode puts
+            // it back).
+            decoded.reply
+                = json->contains("event") ? Response::fromJson(*json) : Response::fromJson(std::move(*json));
         } catch (const std::exception&) {
             // Not a reply; it may be an event.
         }

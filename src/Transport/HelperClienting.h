@@ -132,6 +132,26 @@ template <class T> inline constexpr bool kDecodesOnWorker = false;
 template <> inline constexpr bool kDecodesOnWorker<PreviewTracksResult> = true;
 template <> inline constexpr bool kDecodesOnWorker<QList<PreviewTrackDTO>> = true;
 
+// A result of this many records or fewer is decoded where its reply arrives:
+// the trip to a worker and back (a wake-up of each thread) costs more than
+// decoding it, a few microseconds a record.
+inline constexpr std::size_t kRecordsDecodedInPlace = 500;
+
+// Whether the result, as parsed with its line, is a list of no more than
+// kRecordsDecodedInPlace records, or an object of one such list (its wrapper).
+// Looked at without converting it; a result held otherwise counts as large.
+inline bool holdsFewRecords(const std::optional<JSONValue>& result)
+{
+    if (!result || result->unparsed())
+        return !result;
+    const nlohmann::json* json = result->adopted();
+    if (!json)
+        return false;
+    if (json->is_object() && json->size() == 1)
+        json = &json->begin().value();
+    return !json->is_structured() || json->size() <= kRecordsDecodedInPlace;
+}
+
 template <class T> QCoro::Task<T> HelperClienting::request(Request request, std::chrono::milliseconds timeout)
 {
     const std::optional<QString> mismatch = resultMismatchText(request);
@@ -140,7 +160,7 @@ template <class T> QCoro::Task<T> HelperClienting::request(Request request, std:
     // Nothing of this object is touched after the wait: it may be gone.
     // A result still held as the text of a long line is read there too, whatever
     // its type: reading it means parsing the whole line.
-    bool onWorker = kDecodesOnWorker<T>;
+    bool onWorker = kDecodesOnWorker<T> && !holdsFewRecords(result);
     if constexpr (!std::is_same_v<T, EmptyResult>)
         onWorker = onWorker || (result && result->unparsed());
     if (!onWorker)
@@ -176,8 +196,8 @@ QCoro::Task<Bare> HelperClienting::requestEitherForm(
             std::rethrow_exception(bareFailure);
         }
     };
-    const bool onWorker
-        = kDecodesOnWorker<Bare> || kDecodesOnWorker<Wrapper> || (result && result->unparsed());
+    const bool manyRecords = kDecodesOnWorker<Bare> || kDecodesOnWorker<Wrapper>;
+    const bool onWorker = (manyRecords && !holdsFewRecords(result)) || (result && result->unparsed());
     if (!onWorker)
         co_return decode(result);
     auto work = [result = std::exchange(result, std::nullopt), decode]() mutable { return decode(result); };

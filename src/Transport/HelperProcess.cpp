@@ -119,6 +119,9 @@ void HelperProcess::takeOutput()
         if (!self)
             return;
     }
+    // The callers whose replies came in this turn go on in it, not in the next:
+    // nothing of this process is half done any more.
+    resumeQueuedNow();
 }
 
 void HelperProcess::outputDrained()
