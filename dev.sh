@@ -106,10 +106,12 @@ sanitized_tests() {
 # The helper link's tests once more under ThreadSanitizer: the transport's, the
 # application model's and the worker pool's, in a tree of their own. Built with
 # GCC, whose runtime copes with the children QProcess starts. Any report fails
-# its test. Qt is not instrumented, so the runtime is told to judge only our own
-# code (ignore_noninstrumented_modules): the races it would otherwise report lie
-# inside Qt, between Qt's own threads (QtTest's watchdog), behind locks it
-# cannot see.
+# its test, also one in a program the test starts (the stand-in helper): each
+# process writes its reports to a file in the test's home, and the test
+# program fails on any it finds there as it ends. Qt is not instrumented, so
+# the runtime is told to judge only our own code (ignore_noninstrumented_modules):
+# the races it would otherwise report lie inside Qt, between Qt's own threads
+# (QtTest's watchdog), behind locks it cannot see.
 thread_tree=(build-tsan -DCMAKE_CXX_COMPILER=g++ -DMIVO_WERROR=ON -DMIVO_SANITIZE_THREAD=ON
              -DMIVO_BUILD_BENCH=OFF -DMIVO_BUILD_TOOLS=OFF
              -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Og -g1 -DNDEBUG")

@@ -63,6 +63,21 @@ AppModel::AppModel(Options options, QObject* parent)
     // The start event of a run that was cancelled before it was confirmed empties
     // the groups without a change of phase.
     connect(m_sync, &SyncStore::groupsChanged, this, [this] { restorePreview(false); });
+    // Preferences that cannot be stored are said over the main window too: the
+    // wizard's first-run flag among them, which is set as the wizard goes.
+    connect(&defaults(), &UserDefaults::storageProblemChanged, this, &AppModel::showPreferencesProblem);
+    showPreferencesProblem();
+}
+
+void AppModel::showPreferencesProblem()
+{
+    const std::optional<QString>& problem = defaults().storageProblem();
+    if (m_preferencesBanner && (!problem || m_preferencesBanner->message != *problem))
+        m_sync->withdrawBanner(*std::exchange(m_preferencesBanner, std::nullopt));
+    if (problem && !m_preferencesBanner) {
+        m_preferencesBanner = SyncBanner { SyncBanner::Kind::warning, *problem, std::nullopt };
+        m_sync->setBanner(m_preferencesBanner);
+    }
 }
 
 AppModel::AppModel(std::unique_ptr<HelperClienting> client, QObject* parent)

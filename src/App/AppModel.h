@@ -232,6 +232,8 @@ signals:
 
 private:
     void attach(std::unique_ptr<HelperClienting> client);
+    // Shows in the banner why the preferences are not stored, or withdraws it.
+    void showPreferencesProblem();
     void startBridge();
     // Turns the event loop until the settings store has no write unanswered,
     // at most for `grace`; logs the fields of those still not known to be saved.
@@ -296,6 +298,8 @@ private:
     // starts waiting: a start that comes to nothing goes back to that phase.
     bool m_startPending = false;
     SyncPhase m_phaseBeforeStart = SyncPhase::idle;
+    // The banner that says why the preferences are not stored, while it is due.
+    std::optional<SyncBanner> m_preferencesBanner;
 };
 
 template <class T> QCoro::Task<T> AppModel::requestSpotifyAuthParams()

@@ -23,9 +23,10 @@ using namespace mivo;
 // One application model and one updater for the life of the process, and the
 // main window over them; the model gets the platform's command-line installer
 // and automation consent. The window starts the model the first time it shows;
-// closing the last window quits. On the way out, with the window already gone,
-// the helper gets its end of input and a few seconds to end by itself before it
-// is terminated.
+// closing the last window quits. On the way out, a command-line tool
+// installation still waiting for the administrator's answer is given up and
+// writes nothing; with the window gone, the helper gets its end of input and a
+// few seconds to end by itself before it is terminated.
 int main(int argc, char** argv)
 {
     mivo::shareAllocatorHeap();
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::present);
     window.show();
     const int code = app.exec();
+    // Before anything else: the process waits for its workers as it ends.
+    CLIInstaller::shared().abandon();
     window.hide();
     model.stopHelper();
     return code;

@@ -18,6 +18,11 @@ class AdminRunner {
 public:
     virtual ~AdminRunner() = default;
     virtual QString run(const QString& script, const QStringList& arguments) = 0;
+
+    // For the application's way out, from any thread: a run() that waits for
+    // the user's answer stops waiting, ends its prompt and throws
+    // InstallError::abandoned(), as does every later run(). There is no way back.
+    virtual void abandon() { }
 };
 
 } // namespace mivo

@@ -115,8 +115,17 @@ void makeSymlink(const QString& link, const QString& target)
         throw InstallError::ioFailed(systemError(link));
 }
 
+// Called before each step that writes: nothing is written once the
+// application has given the work up.
+void throwIfAbandoned(const CLIInstaller::Context& context)
+{
+    if (context.abandoned->load())
+        throw InstallError::abandoned();
+}
+
 CLIInstaller::Installation installLink(const CLIInstaller::Context& context, const QString& helper)
 {
+    throwIfAbandoned(context);
     const QString link = linkIn(context.systemBinFolder);
     std::optional<QString> fallbackReason;
 
@@ -125,6 +134,7 @@ CLIInstaller::Installation installLink(const CLIInstaller::Context& context, con
     if (isSomeoneElses(link, helper)) {
         fallbackReason = QStringLiteral("%1 is someone else's file and was left as it is.").arg(link);
     } else if (isWritableFolder(context, context.systemBinFolder)) {
+        throwIfAbandoned(context);
         makeSymlink(link, helper);
         return { QUrl::fromLocalFile(link), std::nullopt };
     } else {
@@ -133,11 +143,14 @@ CLIInstaller::Installation installLink(const CLIInstaller::Context& context, con
                 QString::fromLatin1(kInstallScript), { context.systemBinFolder, helper, link });
             return { QUrl::fromLocalFile(link), std::nullopt };
         } catch (const InstallError& error) {
+            // Given up as the application quits: the user's folder is not written either.
+            throwIfAbandoned(context);
             qCDebug(lcCliInstaller) << "administrator install failed, using the fallback folder:"
                                     << error.userText();
             fallbackReason = asSentence(error.userText());
         }
     }
+    throwIfAbandoned(context);
 
     const QString fallbackFolder = fallbackFolderOf(context);
     if (!QDir().mkpath(fallbackFolder))
@@ -154,6 +167,7 @@ void uninstallLinks(const CLIInstaller::Context& context, const std::optional<QS
         // A link to another program is someone else's, like a file.
         if (entryAt(link) != Entry::link || isSomeoneElses(link, helper))
             continue;
+        throwIfAbandoned(context);
         if (isWritableFolder(context, folder)) {
             if (::unlink(QFile::encodeName(link).constData()) != 0)
                 throw InstallError::ioFailed(systemError(link));
@@ -251,6 +265,13 @@ QString CLIInstaller::fallbackLinkPath() const
 CLIInstaller::LinkOwner CLIInstaller::ownerOfLink(const QString& link, const std::optional<QString>& helper)
 {
     return ownerOfToolLink(link, helper);
+}
+
+void CLIInstaller::abandon() const
+{
+    m_context.abandoned->store(true);
+    if (m_context.adminRunner)
+        m_context.adminRunner->abandon();
 }
 
 std::optional<QString> CLIInstaller::locatedHelper() const

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ public:
         std::shared_ptr<AdminRunner> adminRunner;
         // How long an installed tool may take to report its version.
         std::chrono::milliseconds versionTimeout { 5000 };
+        // Set by abandon(); shared with the work that runs on a worker.
+        std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
 
         // The running system: /usr/local/bin, the user's home folder and pkexec.
         static Context system();
@@ -82,6 +85,13 @@ public:
     // Whose the link at a tool path is (see ownerOfToolLink).
     using LinkOwner = ToolLinkOwner;
     static LinkOwner ownerOfLink(const QString& link, const std::optional<QString>& helper);
+
+    // For the application's way out, once its windows are gone: an install or
+    // uninstall that runs writes nothing more (one that waits for the
+    // administrator's answer stops waiting, and does not fall back to the
+    // user's folder instead), and every later one fails with
+    // InstallError::abandoned() before it writes anything. There is no way back.
+    void abandon() const;
 
     // Whether the fallback folder is on the PATH.
     bool localBinOnPath() const;

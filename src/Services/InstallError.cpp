@@ -24,6 +24,11 @@ InstallError InstallError::noHelper()
     return { Kind::noHelper, {} };
 }
 
+InstallError InstallError::abandoned()
+{
+    return { Kind::abandoned, {} };
+}
+
 QString InstallError::userText() const
 {
     switch (m_kind) {
@@ -33,6 +38,8 @@ QString InstallError::userText() const
         return QStringLiteral("Could not install the CLI: ") + m_detail;
     case Kind::noHelper:
         return QStringLiteral("The bundled mivo helper could not be located.");
+    case Kind::abandoned:
+        return QStringLiteral("The command-line tool was left as it was because mivo quit.");
     }
     return {};
 }

@@ -9,14 +9,16 @@ namespace mivo {
 // Why installing or removing the command-line tool failed.
 class InstallError : public std::exception {
 public:
-    enum class Kind { escalationFailed, ioFailed, noHelper };
+    enum class Kind { escalationFailed, ioFailed, noHelper, abandoned };
 
     static InstallError escalationFailed(QString message);
     static InstallError ioFailed(QString message);
     static InstallError noHelper();
+    // The application quit while the operation waited; it was given up.
+    static InstallError abandoned();
 
     Kind kind() const { return m_kind; }
-    // The message of escalationFailed and ioFailed; empty for noHelper.
+    // The message of escalationFailed and ioFailed; empty for the others.
     QString detail() const { return m_detail; }
     // The description shown to the user.
     QString userText() const;

@@ -12,6 +12,11 @@ namespace {
 // The name the script sees as $0 (shown in the shell's own error messages).
 constexpr auto kScriptName = "mivo";
 
+// How often a run that waits looks whether it was abandoned, and how long an
+// abandoned pkexec has to end after it is asked to.
+constexpr int kAbandonPollMs = 50;
+constexpr int kTerminateWaitMs = 1000;
+
 } // namespace
 
 PkexecAdminRunner::PkexecAdminRunner(QString program)
@@ -24,6 +29,11 @@ QString PkexecAdminRunner::unavailableText()
     return QStringLiteral("administrator rights are not available on this system");
 }
 
+void PkexecAdminRunner::abandon()
+{
+    m_abandoned.store(true);
+}
+
 QString PkexecAdminRunner::run(const QString& script, const QStringList& arguments)
 {
     QProcess process;
@@ -34,6 +44,8 @@ QString PkexecAdminRunner::run(const QString& script, const QStringList& argumen
     // With a terminal on standard input pkexec would ask for the password
     // there, where nobody looks; the desktop's agent asks instead.
     process.setStandardInputFile(QProcess::nullDevice());
+    if (m_abandoned.load())
+        throw InstallError::abandoned();
     process.start();
     if (!process.waitForStarted(-1)) {
         // Said in words: the system's own message names a call, not the cause.
@@ -42,7 +54,17 @@ QString PkexecAdminRunner::run(const QString& script, const QStringList& argumen
         throw InstallError::escalationFailed(
             QStringLiteral("%1 could not be started: %2").arg(m_program, process.errorString()));
     }
-    process.waitForFinished(-1);
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(kAbandonPollMs)) {
+        if (!m_abandoned.load())
+            continue;
+        // Nobody will read the answer: the prompt goes, and nothing is installed.
+        process.terminate();
+        if (!process.waitForFinished(kTerminateWaitMs)) {
+            process.kill();
+            process.waitForFinished(-1);
+        }
+        throw InstallError::abandoned();
+    }
 
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return decodeUtf8Strict(process.readAllStandardOutput()).value_or(QString());

@@ -2,6 +2,7 @@
 
 #include "Transport/Vocabulary.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -25,6 +26,10 @@ MIVO_VOCABULARY(AppAppearance, { AppAppearance::system, "system" }, { AppAppeara
 // A stored value of the wrong kind reads as the default. Each setter notifies
 // through its signal only when the stored value changes through this object;
 // the window's place and widths notify nobody (the window reads them as it opens).
+//
+// A value that could not be stored still holds for this process, and every
+// later write tries to store it again; `storageProblem` says why the file
+// could not be written (or read at the start), until a write succeeds.
 class UserDefaults : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool didOnboard READ didOnboard WRITE setDidOnboard NOTIFY didOnboardChanged)
@@ -32,6 +37,7 @@ class UserDefaults : public QObject {
             reduceGlassEffectsChanged)
     Q_PROPERTY(mivo::AppAppearance appAppearance READ appAppearance WRITE setAppAppearance NOTIFY
             appAppearanceChanged)
+    Q_PROPERTY(std::optional<QString> storageProblem READ storageProblem NOTIFY storageProblemChanged)
 
 public:
     static constexpr auto kDidOnboard = "didOnboard";
@@ -54,6 +60,11 @@ public:
     AppAppearance appAppearance() const;
     void setAppAppearance(AppAppearance value);
 
+    // Why the preferences are not stored, as a sentence for the user: the last
+    // write failed, or the file could not be read when it was opened. None
+    // while they are stored.
+    const std::optional<QString>& storageProblem() const { return m_storageProblem; }
+
     // Empty when none has been stored.
     QByteArray mainWindowGeometry() const;
     void setMainWindowGeometry(const QByteArray& value);
@@ -64,21 +75,27 @@ signals:
     void didOnboardChanged();
     void reduceGlassEffectsChanged();
     void appAppearanceChanged();
+    void storageProblemChanged();
 
 protected:
     // The stored value of a key, nothing when the key has none.
     virtual std::optional<QVariant> value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const QVariant& value) = 0;
+    void setStorageProblem(std::optional<QString> problem);
 
 private:
     bool boolValue(const QString& key, bool fallback) const;
     QByteArray bytesValue(const QString& key) const;
     void setBytesValue(const QString& key, const QByteArray& value);
+
+    std::optional<QString> m_storageProblem;
 };
 
 // User defaults kept with QSettings: by default in the user's native settings
 // store under the preferences' domain (the id the application first had,
-// where users' preferences are), or in a given INI file.
+// where users' preferences are), or in a given INI file. A failure to read or
+// write the file is said with its cause: a folder in the file's place, a
+// folder or file that is read-only, a full disk, or what the system reported.
 class QSettingsUserDefaults : public UserDefaults {
     Q_OBJECT
 
@@ -91,7 +108,13 @@ protected:
     void setValue(const QString& key, const QVariant& value) override;
 
 private:
+    void noteReadFailure();
+    // Why the file cannot be written now; none when nothing stands in the way.
+    std::optional<QString> writeFailure() const;
+
     mutable QSettings m_settings;
+    // Values not yet handed to the settings, as the file could not take them.
+    QHash<QString, QVariant> m_unsaved;
 };
 
 } // namespace mivo

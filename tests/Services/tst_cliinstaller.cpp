@@ -28,7 +28,7 @@ enum class Thing {
     somethingElse, // anything not listed above (a damaged file, say)
 };
 
-enum class InstallOutcome { systemLink, fallbackLink, ioFailed, escalationFailed, noHelper, done };
+enum class InstallOutcome { systemLink, fallbackLink, ioFailed, escalationFailed, noHelper, abandoned, done };
 
 const QByteArray kOwnContent = "the user's own mivo\n";
 
@@ -270,6 +270,8 @@ private:
             return InstallOutcome::ioFailed;
         case InstallError::Kind::noHelper:
             return InstallOutcome::noHelper;
+        case InstallError::Kind::abandoned:
+            return InstallOutcome::abandoned;
         }
         return InstallOutcome::done;
     }
@@ -625,6 +627,57 @@ private slots:
         QVERIFY(ok);
         QTRY_VERIFY(!isRunning(toolPid));
         QTRY_VERIFY(!isRunning(childPid));
+    }
+
+    // The application quits while pkexec waits for a password nobody gives, or
+    // after it has quit an install starts: pkexec is ended, the install fails as
+    // given up, and nothing is written, neither the system link nor the link in
+    // the user's own folder it would otherwise fall back to.
+    void abandonedInstallWritesNothing_data()
+    {
+        QTest::addColumn<bool>("prompting");
+        QTest::newRow("while the password is asked") << true;
+        QTest::newRow("after the quit") << false;
+    }
+    void abandonedInstallWritesNothing()
+    {
+        QFETCH(bool, prompting);
+        // pkexec asking for the password: it notes its process id and waits.
+        writeFile(path("pkexec"),
+            QStringLiteral("#!/bin/sh\necho $$ > '%1.tmp' && mv '%1.tmp' '%1'\nexec sleep 600\n")
+                .arg(path("pkexec.pid"))
+                .toUtf8(),
+            true);
+        const CLIInstaller installer(context(false, std::make_shared<PkexecAdminRunner>(path("pkexec"))));
+        if (!prompting)
+            installer.abandon();
+
+        std::optional<CLIInstaller::Installation> installed;
+        std::exception_ptr error;
+        QCoro::Task<void> install = capture(installer.install(), installed, error);
+        if (prompting) {
+            QTRY_VERIFY(QFileInfo::exists(path("pkexec.pid")));
+            installer.abandon();
+        }
+        QCoro::waitFor(std::move(install));
+
+        QVERIFY(!installed);
+        QVERIFY(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const InstallError& failure) {
+            QCOMPARE(outcomeOf(failure), InstallOutcome::abandoned);
+        }
+        QCOMPARE(QFileInfo::exists(path("pkexec.pid")), prompting);
+        if (prompting) {
+            bool ok = false;
+            const qint64 pkexecPid = readFile(path("pkexec.pid")).trimmed().toLongLong(&ok);
+            QVERIFY(ok);
+            QVERIFY(!isRunning(pkexecPid));
+        }
+        QCOMPARE(inspect(systemLink()), Thing::nothing);
+        QCOMPARE(inspect(fallbackLink()), Thing::nothing);
+        QVERIFY(!QFileInfo::exists(home() + "/.local/bin"));
     }
 
     void localBinOnPath_data()

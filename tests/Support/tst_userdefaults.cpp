@@ -6,9 +6,23 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <cstring>
 #include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mivo;
+
+namespace {
+
+// What keeps the preferences file from being written.
+enum class Cause { readOnlyFolder, folderInPlace, fullDisk };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Cause)
 
 class TestUserDefaults : public QObject {
     Q_OBJECT
@@ -179,6 +193,108 @@ private slots:
         QCOMPARE(glass.count(), 1);
         QCOMPARE(appearance.count(), 1);
         QCOMPARE(defaults.property("appAppearance").value<AppAppearance>(), AppAppearance::dark);
+    }
+
+    // The file cannot be written: its folder is read-only, a folder stands in
+    // its place (which also keeps it from being read), or the disk fills up
+    // while it is written (a limit on the size of the files this process
+    // writes stands in for the full disk). The choice holds for the process
+    // and the problem says why it is not stored; once the cause is gone, the
+    // next write stores it together with the new value and the problem goes.
+    void aFailedWriteIsSaidWithItsCause_data()
+    {
+        QTest::addColumn<Cause>("cause");
+        QTest::newRow("a read-only folder") << Cause::readOnlyFolder;
+        QTest::newRow("a folder in the file's place") << Cause::folderInPlace;
+        QTest::newRow("a full disk") << Cause::fullDisk;
+    }
+    void aFailedWriteIsSaidWithItsCause()
+    {
+        QFETCH(Cause, cause);
+        if (cause == Cause::readOnlyFolder && ::geteuid() == 0)
+            QSKIP("the superuser writes into read-only folders");
+        const QString folder = m_dir->filePath(QStringLiteral("prefs"));
+        const QString ini = folder + QStringLiteral("/mivo.conf");
+        QVERIFY(QDir().mkpath(folder));
+        if (cause == Cause::folderInPlace) {
+            QVERIFY(QDir().mkpath(ini));
+        } else {
+            QSettings earlier(ini, QSettings::IniFormat);
+            earlier.setValue(UserDefaults::kAppAppearance, QStringLiteral("dark"));
+            // Long enough that no write of the file fits under the limit below.
+            earlier.setValue(UserDefaults::kMainWindowGeometry, QByteArray(2048, 'g'));
+        }
+
+        const QByteArray folderName = QFile::encodeName(folder);
+        struct rlimit sizeLimit { };
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &sizeLimit), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const auto removeCause = [&] {
+            ::chmod(folderName.constData(), 0700);
+            ::setrlimit(RLIMIT_FSIZE, &sizeLimit);
+            if (cause == Cause::folderInPlace)
+                QDir(ini).removeRecursively();
+        };
+        const auto restore = qScopeGuard([&] {
+            removeCause();
+            std::signal(SIGXFSZ, oldSignal);
+        });
+        QString reason;
+        switch (cause) {
+        case Cause::readOnlyFolder:
+            QCOMPARE(::chmod(folderName.constData(), 0500), 0);
+            reason = QStringLiteral("the folder %1 is read-only").arg(folder);
+            break;
+        case Cause::folderInPlace:
+            reason = QStringLiteral("%1 is a folder, not a file").arg(ini);
+            break;
+        case Cause::fullDisk: {
+            struct rlimit small = sizeLimit;
+            // Room for the lock file written beside it, not for the file itself.
+            small.rlim_cur = 256;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+            break;
+        }
+        }
+
+        QSettingsUserDefaults defaults(ini);
+        if (cause == Cause::folderInPlace) {
+            QVERIFY(defaults.storageProblem());
+            QVERIFY2(defaults.storageProblem()->startsWith(QStringLiteral("Preferences could not be read: ")),
+                qPrintable(*defaults.storageProblem()));
+        } else {
+            QCOMPARE(defaults.storageProblem(), std::nullopt);
+            QCOMPARE(defaults.appAppearance(), AppAppearance::dark);
+        }
+        QSignalSpy problemChanged(&defaults, &UserDefaults::storageProblemChanged);
+        defaults.setAppAppearance(AppAppearance::light);
+        QCOMPARE(defaults.appAppearance(), AppAppearance::light);
+        QVERIFY(defaults.storageProblem());
+        QVERIFY2(defaults.storageProblem()->contains(reason), qPrintable(*defaults.storageProblem()));
+        QVERIFY2(defaults.storageProblem()->startsWith(QStringLiteral("Preferences could not be stored: ")),
+            qPrintable(*defaults.storageProblem()));
+        QVERIFY(!problemChanged.isEmpty());
+        // What the file held before is left whole.
+        if (cause != Cause::folderInPlace) {
+            QFile unchanged(ini);
+            QVERIFY(unchanged.open(QIODevice::ReadOnly));
+            const QByteArray before = unchanged.readAll();
+            QVERIFY2(before.contains("appAppearance=dark") && before.contains(QByteArray(2048, 'g')),
+                before.constData());
+        }
+
+        removeCause();
+        defaults.setReduceGlassEffects(true);
+        QCOMPARE(defaults.storageProblem(), std::nullopt);
+        QFile stored(ini);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        QVERIFY2(text.contains("appAppearance=light") && text.contains("reduceGlassEffects=true"),
+            text.constData());
+        // Nothing of the look at the folder is left in it.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("mivo.conf") });
     }
 };
 

@@ -413,20 +413,33 @@ private slots:
         }
     }
 
-    // Six presses on Sync 150 ms apart from idle: the first starts a run, and
-    // the others land on Cancel Sync, which has taken its place, and cancel
-    // nothing, whether the helper answers the start at once or not at all. One
-    // startSync and no cancelSync reach the helper. Once the burst is over,
-    // Cancel Sync takes a press again.
-    void aBurstOfPressesOnSyncStartsOnceAndCancelsNothing_data()
+    // A burst of presses from idle: the first, on Sync, starts a run, and Cancel
+    // Sync takes its place under the pointer. The presses within the double-click
+    // interval of that change cancel nothing, however many; the first one after
+    // it cancels, even while the burst goes on (the refused presses do not extend
+    // the interval), and the rest land on Sync again and start nothing. Whether
+    // the helper answers the start at once or not at all, one startSync reaches
+    // it, and a cancelSync only when a press came after the interval (with the
+    // helper answering: a cancel before the run has an id waits for it). A
+    // press after a pause is the user's own again.
+    void aBurstOfPressesFromIdleIsHeardOnceAfterTheChange_data()
     {
         QTest::addColumn<bool>("frozen");
-        QTest::newRow("the helper answers") << false;
-        QTest::newRow("the helper is frozen") << true;
+        QTest::addColumn<QList<int>>("pressesMs"); // after the first, on Sync
+        QTest::addColumn<bool>("cancels");
+        const QList<int> doubleClick { 150, 300 };
+        const QList<int> hammering { 280, 392, 504 };
+        QTest::newRow("a double click, the helper answers") << false << doubleClick << false;
+        QTest::newRow("a double click, the helper is frozen") << true << doubleClick << false;
+        QTest::newRow("hammering on Cancel Sync") << false << hammering << true;
     }
-    void aBurstOfPressesOnSyncStartsOnceAndCancelsNothing()
+    void aBurstOfPressesFromIdleIsHeardOnceAfterTheChange()
     {
         QFETCH(bool, frozen);
+        QFETCH(QList<int>, pressesMs);
+        QFETCH(bool, cancels);
+        // The rows are laid out for the usual interval of 400 ms.
+        QCOMPARE(cancels, pressesMs.last() >= HelperFixture::doubleClickInterval().count());
         test::LogCapture log;
         test::LogCapture::enable(lcHelper(), QtDebugMsg);
         HelperFixture f({ { "MIVO_STANDIN_STDERR", "1" } });
@@ -444,12 +457,18 @@ private slots:
 
         QVERIFY(f.pressAt(at, QEvent::MouseButtonPress));
         QTRY_COMPARE(f.window->childAt(at), cancel);
-        for (int press = 2; press <= 6; ++press) {
-            f.clock.advance(std::chrono::milliseconds(150));
+        std::chrono::milliseconds elapsed { 0 };
+        for (qsizetype press = 0; press < pressesMs.size(); ++press) {
+            f.clock.advance(std::chrono::milliseconds(pressesMs[press]) - elapsed);
+            elapsed = std::chrono::milliseconds(pressesMs[press]);
+            const bool taken = elapsed >= HelperFixture::doubleClickInterval();
             QVERIFY(f.pressAt(at, press % 2 == 0 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress));
+            QCOMPARE(store.phase() == SyncPhase::cancelled, taken);
+            if (taken)
+                QTRY_COMPARE(f.window->childAt(at), sync);
         }
-        QVERIFY(store.isRunning());
-        QVERIFY(!f.phases.contains(SyncPhase::cancelled));
+        QCOMPARE(f.phases.count(SyncPhase::cancelled), cancels ? 1 : 0);
+        QCOMPARE(f.phases.count(SyncPhase::preparing), 1);
 
         QStringList sent;
         if (frozen) {
@@ -458,10 +477,14 @@ private slots:
             QTRY_COMPARE(pipe->bytesToWrite(), 0);
             sent = requestMethods(takeUnreadInput(pid));
         } else {
+            if (cancels)
+                QTRY_VERIFY_WITH_TIMEOUT(f.helperLogged(QStringLiteral("Sync cancelled")), kRunTimeoutMs);
             sent = f.methodsReadSoFar(log);
         }
         QCOMPARE(sent.count(QStringLiteral("startSync")), 1);
-        QCOMPARE(sent.count(QStringLiteral("cancelSync")), 0);
+        QCOMPARE(sent.count(QStringLiteral("cancelSync")), cancels ? 1 : 0);
+        if (cancels)
+            return;
 
         // A press after a pause as long as the double-click interval is the user's own.
         f.clock.advance(HelperFixture::doubleClickInterval());

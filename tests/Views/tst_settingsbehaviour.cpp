@@ -2,14 +2,18 @@
 #include "Services/UpdaterModel.h"
 #include "Support/SampleData.h"
 #include "Support/UserDefaults.h"
+#include "TestSupport/FixedAccessibility.h"
 #include "TestSupport/NoUpdates.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
+#include "Views/Banners/SyncBannerView.h"
+#include "Views/MainWindow.h"
 #include "Views/Settings/FormText.h"
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/QualitySettings.h"
+#include "Views/Settings/SettingsWindow.h"
 #include "Views/Settings/SwitchButton.h"
 
 #include <QComboBox>
@@ -17,6 +21,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mivo;
 using test::button;
@@ -177,6 +183,86 @@ private slots:
         QCOMPARE(find<SwitchButton>(&reopened, "Reduce glass effects")->isChecked(), glassStored);
         QTest::qWait(0);
         QVERIFY(f.client->sent().isEmpty());
+    }
+
+    // The preferences cannot be stored: their folder is read-only, or a folder
+    // stands in the file's place (which also keeps it from being read, so the
+    // wizard's first-run flag reads false). A theme or glass choice still
+    // applies, and General says beneath it why it is not kept, as does the main
+    // window's banner; once the cause is gone, the next choice is stored and
+    // both notes go.
+    void generalPaneSaysWhyAChoiceIsNotStored_data()
+    {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::newRow("a read-only folder") << false;
+        QTest::newRow("a folder in the file's place") << true;
+    }
+    void generalPaneSaysWhyAChoiceIsNotStored()
+    {
+        QFETCH(bool, folderInPlace);
+        if (!folderInPlace && ::geteuid() == 0)
+            QSKIP("the superuser writes into read-only folders");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("config/mivo"));
+        const QString file = folder + QStringLiteral("/mivo.conf");
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray folderName = QFile::encodeName(folder);
+        const auto restore = qScopeGuard([&] { ::chmod(folderName.constData(), 0700); });
+        QString reason;
+        if (folderInPlace) {
+            QVERIFY(QDir().mkpath(file));
+            reason = QStringLiteral("%1 is a folder, not a file").arg(file);
+        } else {
+            QSettings(file, QSettings::IniFormat).setValue(UserDefaults::kDidOnboard, true);
+            QCOMPARE(::chmod(folderName.constData(), 0500), 0);
+            reason = QStringLiteral("the folder %1 is read-only").arg(folder);
+        }
+
+        QSettingsUserDefaults defaults(file);
+        test::FixedAccessibility accessibility;
+        AppModel::Options options;
+        options.defaults = &defaults;
+        options.cliTool.toolPaths = { dir.filePath(QStringLiteral("bin/mivo")) };
+        options.cliTool.preferredTarget = [] { return std::optional<QString>(); };
+        AppModel model(std::make_unique<test::ScriptedHelperClient>(), options);
+        UpdaterModel updater(std::make_unique<test::NoUpdates>(), QStringLiteral("1.2.3"));
+        MainWindow window(
+            model, updater, MainWindow::Environment { &accessibility, &defaults, [](AppModel&) {} });
+        window.show();
+        SettingsWindow settings(model, updater, defaults);
+        settings.show();
+        auto* general = settings.findChild<GeneralSettings*>();
+        QVERIFY(general);
+        auto* picker = general->findChild<QComboBox*>();
+        auto* glass = find<SwitchButton>(general, "Reduce glass effects");
+        QVERIFY(picker && glass);
+        const auto bannerText = [&window] {
+            const auto* banner = window.findChild<SyncBannerView*>();
+            return banner && banner->isVisible() ? banner->message() : QString();
+        };
+        // Unreadable from the start, and said so before any choice.
+        QCOMPARE(shownText(general, "Preferences could not be read: ").contains(reason), folderInPlace);
+
+        choose(picker, QStringLiteral("Light"));
+        QCOMPARE(defaults.appAppearance(), AppAppearance::light);
+        QCOMPARE(picker->currentText(), QStringLiteral("Light"));
+        const QString said = shownText(general, "Preferences could not be stored: ");
+        QVERIFY2(said.contains(reason), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("hold only until mivo quits")), qPrintable(said));
+        QTRY_COMPARE(bannerText(), said);
+
+        ::chmod(folderName.constData(), 0700);
+        if (folderInPlace)
+            QVERIFY(QDir(file).removeRecursively());
+        glass->click();
+        QCOMPARE(defaults.storageProblem(), std::nullopt);
+        QVERIFY(shownText(general, "Preferences could not").isEmpty());
+        QTRY_VERIFY(bannerText().isEmpty());
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        QVERIFY2(text.contains("appAppearance=light") && text.contains("reduceGlassEffects=true"),
+            text.constData());
     }
 
     // "Check for Updates…" asks the update framework, enabled whatever it can

@@ -51,12 +51,18 @@ GeneralSettings::GeneralSettings(
     , m_reduceGlass(new SwitchButton(tr("Reduce glass effects")))
     , m_automaticChecks(new SwitchButton(tr("Check for updates automatically")))
     , m_cliVersion(versionText({}))
+    , m_storageProblem(new FormText({}, TextStyle::caption, ThemeColor::red()))
 {
     SettingsSection* appearance = addSection(tr("Appearance"));
     for (const auto& [title, value] : kThemes)
         m_theme->addItem(tr(title), int(value));
     appearance->addLabeledRow(tr("Theme"), m_theme);
     appearance->addLabeledRow(tr("Reduce glass effects"), m_reduceGlass);
+    // Why a choice made here is not kept, beneath the choices.
+    m_storageProblem->setWordWrap(true);
+    m_storageProblem->setTextFormat(Qt::PlainText);
+    m_storageProblemRow = appearance->addRow(m_storageProblem);
+    connect(&m_defaults, &UserDefaults::storageProblemChanged, this, &GeneralSettings::refresh);
     connect(m_theme, &QComboBox::activated, this,
         [this](int index) { m_defaults.setAppAppearance(AppAppearance(m_theme->itemData(index).toInt())); });
     // A click, a key and an assistive action all go through the switch's state.
@@ -116,6 +122,8 @@ void GeneralSettings::refresh()
     const int theme = m_theme->findData(int(m_defaults.appAppearance()));
     m_theme->setCurrentIndex(theme < 0 ? 0 : theme);
     m_reduceGlass->setChecked(m_defaults.reduceGlassEffects());
+    m_storageProblem->setText(m_defaults.storageProblem().value_or(QString()));
+    m_storageProblemRow->setVisible(m_defaults.storageProblem().has_value());
     m_automaticChecks->setChecked(m_updater.automaticallyChecks());
     const std::optional<QString> cliVersion = model().cliTool().detectedVersion();
     m_cliVersion->setText(cliVersion.value_or(QString()));

@@ -13,7 +13,8 @@ class UpdaterModel;
 class UserDefaults;
 
 // The General pane: the appearance and reduce-glass preferences (kept in the
-// user defaults, so the main window follows the glass switch at once), the
+// user defaults, so the main window follows the glass switch at once, and
+// saying beneath them why they could not be stored when they could not), the
 // update controls, the way back into the setup wizard and the versions.
 // It touches none of the helper's configuration.
 class GeneralSettings : public SettingsPane {
@@ -41,6 +42,8 @@ private:
     SwitchButton* m_automaticChecks;
     QWidget* m_cliVersionRow;
     FormText* m_cliVersion;
+    FormText* m_storageProblem;
+    QWidget* m_storageProblemRow;
 };
 
 } // namespace mivo

@@ -163,17 +163,27 @@ bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         m_refusedPress = false;
-        if (!m_heldSince || watched != m_held)
-            break;
-        const MonotonicClock::Duration now = m_clock.now();
         const auto interval
             = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        if (now - *m_heldSince >= interval) {
+        if (m_heldSince && watched == m_held && m_clock.now() - *m_heldSince >= interval)
             m_heldSince.reset();
+        if (!m_heldSince || watched != m_held) {
+            // A press that is taken acts even as the second of a double click
+            // (which the button itself ignores): a user hammering on Cancel
+            // Sync makes presses of both kinds.
+            if (event->type() == QEvent::MouseButtonDblClick) {
+                const auto* doubleClick = static_cast<QMouseEvent*>(event);
+                QMouseEvent press(QEvent::MouseButtonPress, doubleClick->position(),
+                    doubleClick->scenePosition(), doubleClick->globalPosition(), doubleClick->button(),
+                    doubleClick->buttons(), doubleClick->modifiers(), doubleClick->pointingDevice());
+                QCoreApplication::sendEvent(watched, &press);
+                event->accept();
+                return true;
+            }
             break;
         }
-        // Still the burst: it goes on holding the button back.
-        m_heldSince = now;
+        // Still within the interval of the change. A refused press does not
+        // extend it: a user hammering on Cancel Sync is heard once it is over.
         m_refusedPress = true;
         event->accept();
         return true;

@@ -26,8 +26,10 @@ class ToolbarButton;
 // Sync and Cancel Sync take each other's place under the pointer the moment a
 // run starts or is cancelled, so the later presses of a burst meant for the one
 // would land on the other: a press on the button that has just taken the place,
-// within the desktop's double-click interval of that change or of the last press
-// so refused, is not taken.
+// within the desktop's double-click interval of that change, is not taken. The
+// interval counts from the change alone; a later press is taken, however
+// quickly it follows the refused ones, and also when the window system makes
+// it the second of a double click.
 class MainToolbar : public QObject {
     Q_OBJECT
 
