@@ -1,12 +1,30 @@
 #include "Views/ItemListAccessible.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPointer>
 
 namespace mivo {
 
 namespace {
+
+// The pop-up whose list `view` is, if it is one.
+QComboBox* popUpOf(const QAbstractItemView* view)
+{
+    const QWidget* container = view ? view->parentWidget() : nullptr;
+    return container ? qobject_cast<QComboBox*>(container->parentWidget()) : nullptr;
+}
+
+std::optional<bool> checkedOf(const QModelIndex& index)
+{
+    if (!index.isValid() || !index.flags().testFlag(Qt::ItemIsUserCheckable))
+        return std::nullopt;
+    const QVariant check = index.data(Qt::CheckStateRole);
+    return check.isValid() ? std::optional<bool>(check.toInt() == Qt::Checked) : std::nullopt;
+}
 
 // One row of a list, for as long as the row is there.
 class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -17,6 +35,7 @@ public:
         , m_role(role)
         , m_expanded(expanded())
         , m_picked(picked())
+        , m_checked(checkedOf(index))
     {
     }
 
@@ -83,10 +102,9 @@ public:
             state.selected = m_view->selectionModel()->isSelected(m_index);
         if (m_view->hasFocus() && m_view->currentIndex() == m_index)
             state.focused = true;
-        const QVariant check = m_index.data(Qt::CheckStateRole);
-        if (check.isValid() && flags.testFlag(Qt::ItemIsUserCheckable)) {
+        if (const std::optional<bool> checked = checkedOf(m_index)) {
             state.checkable = true;
-            state.checked = check.toInt() == Qt::Checked;
+            state.checked = *checked;
         }
         if (const std::optional<bool> open = expanded()) {
             state.expandable = true;
@@ -104,9 +122,13 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!isValid())
+        if (!isValid() || !m_view->isEnabled() || !m_index.flags().testFlag(Qt::ItemIsEnabled))
             return {};
         QStringList names;
+        if (canPress())
+            names << pressAction();
+        if (checkedOf(m_index))
+            names << toggleAction();
         if (m_index.flags().testFlag(Qt::ItemIsSelectable))
             names << setFocusAction();
         names << m_index.data(ItemListAccessible::ActionsRole).toStringList();
@@ -115,22 +137,53 @@ public:
 
     void doAction(const QString& name) override
     {
-        if (!isValid())
+        if (!actionNames().contains(name))
             return;
         if (m_index.data(ItemListAccessible::ActionsRole).toStringList().contains(name)) {
             const_cast<QAbstractItemModel*>(m_index.model())
                 ->setData(m_index, name, ItemListAccessible::ActionRole);
             return;
         }
-        if (name != setFocusAction())
-            return;
-        m_view->setFocus(Qt::OtherFocusReason);
-        m_view->setCurrentIndex(m_index);
+        if (name == pressAction()) {
+            press();
+        } else if (name == toggleAction()) {
+            // As a click on the row's switch: the model is asked, and the row
+            // shows what it then says.
+            m_view->model()->setData(
+                m_index, *checkedOf(m_index) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        } else if (name == setFocusAction()) {
+            m_view->setFocus(Qt::OtherFocusReason);
+            m_view->setCurrentIndex(m_index);
+        }
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     const QPersistentModelIndex& index() const { return m_index; }
+
+    bool canPress() const
+    {
+        if (popUpOf(m_view))
+            return true;
+        const auto* pressable = dynamic_cast<const PressableRows*>(m_view.data());
+        return pressable && pressable->canPressRow(m_index);
+    }
+
+    void press()
+    {
+        if (QComboBox* box = popUpOf(m_view)) {
+            // Chosen as the keyboard chooses in the open list: the pop-up
+            // closes and tells of the choice as it does after a click.
+            if (!m_view->isVisible())
+                box->showPopup();
+            m_view->setCurrentIndex(m_index);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_view, &enter);
+            return;
+        }
+        if (auto* pressable = dynamic_cast<PressableRows*>(m_view.data()))
+            pressable->pressRow(m_index);
+    }
 
     std::optional<bool> expanded() const
     {
@@ -157,8 +210,12 @@ public:
         const std::optional<bool> chosen = picked();
         if (chosen != m_picked)
             changed.selected = true;
+        const std::optional<bool> checked = checkedOf(m_index);
+        if (checked != m_checked)
+            changed.checked = true;
         m_expanded = open;
         m_picked = chosen;
+        m_checked = checked;
         return changed;
     }
 
@@ -168,6 +225,7 @@ private:
     QAccessible::Role m_role;
     std::optional<bool> m_expanded;
     std::optional<bool> m_picked;
+    std::optional<bool> m_checked;
 };
 
 ItemAccessible* asItem(QAccessibleInterface* iface)
@@ -225,6 +283,14 @@ void ItemListAccessible::forgetStaleItems() const
         QAccessible::deleteAccessibleInterface(it.value());
         it = m_items.erase(it);
     }
+}
+
+QAccessibleInterface* ItemListAccessible::parent() const
+{
+    // A pop-up's list belongs to its pop-up, not to the window it opens in.
+    if (QComboBox* box = popUpOf(view()))
+        return QAccessible::queryAccessibleInterface(box);
+    return QAccessibleWidget::parent();
 }
 
 int ItemListAccessible::childCount() const
@@ -288,7 +354,7 @@ void ItemListAccessible::rowsChanged(const QModelIndex& topLeft, const QModelInd
         if (!item)
             continue;
         const QAccessible::State changed = asItem(item)->takeChanges();
-        if (!changed.expanded && !changed.selected)
+        if (!changed.expanded && !changed.selected && !changed.checked)
             continue;
         QAccessibleStateChangeEvent event(item, changed);
         QAccessible::updateAccessibility(&event);

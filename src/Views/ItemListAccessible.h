@@ -11,6 +11,17 @@ class QAbstractItemView;
 
 namespace mivo {
 
+// A view whose rows carry a painted button of their own: an assistive press
+// of the row presses that button, as a click on it does.
+class PressableRows {
+public:
+    virtual bool canPressRow(const QModelIndex& index) const = 0;
+    virtual void pressRow(const QModelIndex& index) = 0;
+
+protected:
+    ~PressableRows() = default;
+};
+
 // A list of painted rows as assistive technology reads it: each row of the
 // model's first column is one item, named by the model's Qt::AccessibleTextRole
 // (else its display text) and described by Qt::AccessibleDescriptionRole, with
@@ -18,9 +29,12 @@ namespace mivo {
 // list), checked (Qt::CheckStateRole of a checkable row) and, where the model
 // answers ExpandedRole, expanded or collapsed. A model that answers SelectedRole
 // says which rows are selected instead of the view's selection (a row picked as
-// the one to use). A model that answers ActionsRole offers those actions on the
-// row besides focusing it; doing one sets its name on the row as ActionRole, so
-// the model does what the row's button or key does.
+// the one to use). A row's actions are a click's: a checkable row toggles, a
+// row of a pop-up's list is chosen, a row of a view that is PressableRows
+// presses its button; any selectable row can be made the current one. A model
+// that answers ActionsRole offers those actions on the row besides; doing one
+// sets its name on the row as ActionRole, so the model does what the row's
+// button or key does.
 class ItemListAccessible : public QAccessibleWidget {
 public:
     // bool; absent for a row that does not fold.
@@ -35,6 +49,7 @@ public:
     ItemListAccessible(QAbstractItemView* view, QAccessible::Role role, QAccessible::Role itemRole);
     ~ItemListAccessible() override;
 
+    QAccessibleInterface* parent() const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
@@ -47,7 +62,7 @@ private:
     QAccessibleInterface* itemFor(const QModelIndex& index) const;
     void forgetStaleItems() const;
     void follow() const;
-    // Tells of the rows that opened, closed or were picked.
+    // Tells of the rows that opened, closed, were picked, checked or unchecked.
     void rowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     QAccessible::Role m_itemRole;

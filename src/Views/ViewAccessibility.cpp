@@ -6,9 +6,11 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QEvent>
 #include <QFocusFrame>
 #include <QFrame>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitterHandle>
 #include <QWidget>
 #include <mutex>
@@ -21,6 +23,7 @@ constexpr const char* kRole = "mivoAccessibleRole";
 constexpr const char* kHidden = "mivoAccessibleHidden";
 constexpr const char* kPageTab = "mivoAccessiblePageTab";
 constexpr const char* kItemRole = "mivoAccessibleItemRole";
+constexpr const char* kTellsCurrentRow = "mivoTellsCurrentRow";
 
 bool isLeaf(QAccessible::Role role)
 {
@@ -140,13 +143,85 @@ private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+// Entering a list tells of its current row after the list: the toolkit tells
+// of the list's focus once the list has handled it, so the row's turn comes on
+// the next pass of the event loop, while the list still has the focus.
+class CurrentRowTeller : public QObject {
+public:
+    static void follow(QAbstractItemView* view)
+    {
+        if (view->property(kTellsCurrentRow).toBool())
+            return;
+        view->setProperty(kTellsCurrentRow, true);
+        view->installEventFilter(new CurrentRowTeller(view));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const QPointer<QAbstractItemView> view(static_cast<QAbstractItemView*>(watched));
+            QMetaObject::invokeMethod(
+                this, [view] { tell(view); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    explicit CurrentRowTeller(QAbstractItemView* view)
+        : QObject(view)
+    {
+    }
+
+    static void tell(QAbstractItemView* view)
+    {
+        if (!view || !view->hasFocus())
+            return;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+        QAccessibleInterface* row = list ? list->focusChild() : nullptr;
+        if (!row || row == list)
+            return;
+        QAccessibleEvent event(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+};
+
 // A pop-up button: named by its label (the row's title) and giving its current
-// choice as its value; its list is the one child.
-class PopUp : public QAccessibleWidget {
+// choice as its value and its text (which screen readers read as a pop-up's
+// choice); its list is the one child.
+class PopUp : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit PopUp(QComboBox* box)
         : QAccessibleWidget(box, QAccessible::ComboBox)
     {
+        if (box->view())
+            CurrentRowTeller::follow(box->view());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The choice as read-only text.
+    QString text(int start, int end) const override { return box()->currentText().mid(start, end - start); }
+    int characterCount() const override { return int(box()->currentText().size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
     }
 
     QString text(QAccessible::Text t) const override
@@ -242,6 +317,11 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     }
     if (className == QLatin1String("QComboBox"))
         return new PopUp(static_cast<QComboBox*>(widget));
+    // A pop-up's list: its rows are chosen as a click chooses them, and only
+    // the open list's current row has the focus.
+    if (className == QLatin1String("QComboBoxListView"))
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+            return new ItemListAccessible(view, QAccessible::List, QAccessible::ListItem);
     if (isContainerClass(className))
         return new ShownChildren(widget, containerRole(className, widget));
     return nullptr;
@@ -286,6 +366,7 @@ void setItemList(QAbstractItemView* view, QAccessible::Role role, QAccessible::R
 {
     view->setProperty(kItemRole, int(itemRole));
     setRole(view, role);
+    CurrentRowTeller::follow(view);
 }
 
 void setPageTab(QAbstractButton* tab)

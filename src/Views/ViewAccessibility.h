@@ -30,7 +30,8 @@ bool isHidden(const QWidget* widget);
 void setPageTab(QAbstractButton* tab);
 
 // A list of painted rows read as `role` (a list or a tree) of `itemRole` items
-// with the states the model gives them (see ItemListAccessible).
+// with the states the model gives them (see ItemListAccessible). Entering the
+// list tells of its current row after the list.
 void setItemList(QAbstractItemView* view, QAccessible::Role role, QAccessible::Role itemRole);
 
 } // namespace mivo::ViewAccessibility

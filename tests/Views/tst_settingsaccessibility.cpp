@@ -78,10 +78,10 @@ void SettingsAccessibilityTest::everyPaneIsHeardAsItShows_data()
                                             {} };
     QTest::addRow("a source switched on")
         << Session::sources
-        << HeardControl { R::ListItem, QStringLiteral("Enable Soulseek"), {}, on("checked"), {} };
+        << HeardControl { R::CheckBox, QStringLiteral("Enable Soulseek"), {}, on("checked"), {} };
     QTest::addRow("a source switched off")
         << Session::sources
-        << HeardControl { R::ListItem, QStringLiteral("Enable YouTube"), {}, {}, on("checked") };
+        << HeardControl { R::CheckBox, QStringLiteral("Enable YouTube"), {}, on("checkable"), on("checked") };
     QTest::addRow("a stepper's button")
         << Session::sources
         << HeardControl { R::Button, QStringLiteral("Increase Parallel downloads"), {}, {}, {} };

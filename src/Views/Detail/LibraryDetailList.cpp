@@ -7,6 +7,7 @@
 #include "Views/ActivityIndicator.h"
 #include "Views/Detail/LibraryDetailDelegate.h"
 #include "Views/Detail/TrackStatusCell.h"
+#include "Views/ViewAccessibility.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -44,6 +45,8 @@ LibraryDetailList::LibraryDetailList(AppModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("libraryDetailList"));
     setAccessibleName(tr("Tracks"));
+    // Its rows have the focus only while the list has it.
+    ViewAccessibility::setItemList(this, QAccessible::List, QAccessible::ListItem);
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionMode(NoSelection);
@@ -200,6 +203,18 @@ bool LibraryDetailList::isButtonEnabled(const Row& row) const
     if (row.kind == RowKind::track && row.track->state().is<TrackState::Failed>())
         return m_app.canRetry();
     return true;
+}
+
+bool LibraryDetailList::canPressRow(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return false;
+    const Row row = m_model->row(index.row());
+    if (!row.group || !isButtonEnabled(row))
+        return false;
+    return row.kind == RowKind::groupHeader
+        || (row.kind == RowKind::track
+            && (row.track->state().isAwaitingReview() || row.track->state().is<TrackState::Failed>()));
 }
 
 void LibraryDetailList::activateButton(int flatRow)

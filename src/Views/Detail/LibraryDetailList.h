@@ -3,6 +3,7 @@
 #include "Views/Detail/DetailArtwork.h"
 #include "Views/Detail/LibraryDetailModel.h"
 #include "Views/Detail/PaintedButtons.h"
+#include "Views/ItemListAccessible.h"
 
 #include <QListView>
 #include <QTimer>
@@ -24,7 +25,9 @@ class LibraryDetailDelegate;
 // Status menu. One timer repaints the spinners of the rows on screen, and only
 // while one of them turns. A group folds open and shut with the expand spring
 // (at once under reduce motion): one animation moves the fold row's height.
-class LibraryDetailList : public QListView {
+// Assistive technology reads it as a list of its rows; pressing a row presses
+// its button.
+class LibraryDetailList : public QListView, public PressableRows {
     Q_OBJECT
 
 public:
@@ -49,6 +52,8 @@ public:
 
     // Presses the painted button of a row, as a click or the keyboard does.
     void activateButton(int flatRow);
+    bool canPressRow(const QModelIndex& index) const override;
+    void pressRow(const QModelIndex& index) override { activateButton(index.row()); }
     // The Status menu's items for a track row, in order; none for other rows.
     QList<StatusAction> statusActions(int flatRow) const;
     // Builds the Status menu of a track row; the caller owns it.

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -66,8 +67,9 @@ FineTuningScreen::FineTuningScreen(SetupCoordinator& coordinator, QWidget* paren
         auto* option = new QualityOption(info);
         m_options.append(option);
         quality->addWidget(option);
-        connect(option, &QualityOption::clicked, this, [this, id = info.id] {
-            if (m_coordinator)
+        // Checked by a click, a key or an assistive action alike.
+        connect(option, &QualityOption::toggled, this, [this, id = info.id](bool checked) {
+            if (checked && m_coordinator)
                 m_coordinator->setQualityProfile(id);
         });
     }
@@ -95,6 +97,7 @@ void FineTuningScreen::refresh()
     const bool profileShown = known || m_coordinator->isChosen(Field::qualityProfile);
     // The options are exclusive: checking one unchecks the others.
     for (QualityOption* option : std::as_const(m_options)) {
+        const QSignalBlocker blocker(option);
         if (!profileShown) {
             option->setAutoExclusive(false);
             option->setChecked(false);

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace mivo {
 
@@ -64,7 +65,8 @@ GeneralSettings::GeneralSettings(
     connect(&m_defaults, &UserDefaults::storageProblemChanged, this, &GeneralSettings::refresh);
     connect(m_theme, &QComboBox::activated, this,
         [this](int index) { m_defaults.setAppAppearance(AppAppearance(m_theme->itemData(index).toInt())); });
-    connect(m_reduceGlass, &SwitchButton::clicked, this,
+    // A click, a key and an assistive action all go through the switch's state.
+    connect(m_reduceGlass, &SwitchButton::toggled, this,
         [this](bool on) { m_defaults.setReduceGlassEffects(on); });
     connect(&m_defaults, &UserDefaults::appAppearanceChanged, this, &GeneralSettings::refresh);
     connect(&m_defaults, &UserDefaults::reduceGlassEffectsChanged, this, &GeneralSettings::refresh);
@@ -115,6 +117,8 @@ GeneralSettings::GeneralSettings(
 
 void GeneralSettings::refresh()
 {
+    const QSignalBlocker themeBlocker(m_theme);
+    const QSignalBlocker glassBlocker(m_reduceGlass);
     const int theme = m_theme->findData(int(m_defaults.appAppearance()));
     m_theme->setCurrentIndex(theme < 0 ? 0 : theme);
     m_reduceGlass->setChecked(m_defaults.reduceGlassEffects());

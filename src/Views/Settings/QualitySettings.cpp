@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace mivo {
 
@@ -43,7 +44,9 @@ QualitySettings::QualitySettings(AppModel& model, QWidget* parent)
     m_summarySection = addSection();
     m_summarySection->addRow(m_summary);
 
-    // Each control sends the record as drawn, with its one member replaced.
+    // Each control sends the record as drawn, with its one member replaced,
+    // whether a click, a key or an assistive action changed it; what the
+    // record says is shown with the controls' signals blocked.
     connect(m_floor, &QComboBox::activated, this, [this](int index) {
         if (const std::optional<SafeConfig> current = config()) {
             SafeConfig::Quality quality = current->quality;
@@ -57,7 +60,7 @@ QualitySettings::QualitySettings(AppModel& model, QWidget* parent)
         { m_upgrade, &SafeConfig::Quality::upgradeEnabled },
     };
     for (const auto& [button, member] : qualitySwitches) {
-        connect(button, &SwitchButton::clicked, this, [this, member = member](bool on) {
+        connect(button, &SwitchButton::toggled, this, [this, member = member](bool on) {
             if (const std::optional<SafeConfig> current = config()) {
                 SafeConfig::Quality quality = current->quality;
                 quality.*member = on;
@@ -80,7 +83,7 @@ QualitySettings::QualitySettings(AppModel& model, QWidget* parent)
         { m_strict, &SafeConfig::Identity::strict },
     };
     for (const auto& [button, member] : identitySwitches) {
-        connect(button, &SwitchButton::clicked, this, [this, member = member](bool on) {
+        connect(button, &SwitchButton::toggled, this, [this, member = member](bool on) {
             if (const std::optional<SafeConfig> current = config()) {
                 SafeConfig::Identity identity = current->identity;
                 identity.*member = on;
@@ -125,6 +128,9 @@ void QualitySettings::refresh()
     if (!current)
         return;
 
+    const QSignalBlocker blockers[] { QSignalBlocker(m_floor), QSignalBlocker(m_losslessOnly),
+        QSignalBlocker(m_bestQuality), QSignalBlocker(m_upgrade), QSignalBlocker(m_verify),
+        QSignalBlocker(m_strict) };
     const SafeConfig::Quality& quality = current->quality;
     m_floor->setCurrentIndex(m_floor->findData(int(quality.floor)));
     m_losslessOnly->setChecked(quality.losslessOnly);

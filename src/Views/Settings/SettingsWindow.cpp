@@ -132,8 +132,13 @@ void SettingsWindow::setCurrentPane(int index)
         button->setFocusPolicy(button->isChecked() ? Qt::TabFocus : Qt::NoFocus);
     // The keyboard stays on the tab bar. Left on the pane going away, the
     // focus would be handed to a control of the new one that nobody chose.
-    const QWidget* focused = focusWidget();
-    if (tab && focused && m_panes->isAncestorOf(focused))
+    // Nor does it stay on a tab that is no longer chosen (another was chosen
+    // by the pointer or an assistive action): one tab has the focus, the
+    // chosen one.
+    QWidget* focused = focusWidget();
+    auto* focusedTab = qobject_cast<QAbstractButton*>(focused);
+    const bool onOtherTab = focusedTab && focusedTab != tab && m_tabs->buttons().contains(focusedTab);
+    if (tab && focused && (m_panes->isAncestorOf(focused) || onOtherTab))
         FocusRing::giveFocus(tab, FocusRing::reasonForUserAction());
     m_panes->setCurrentIndex(index);
 }

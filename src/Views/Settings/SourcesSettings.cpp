@@ -61,8 +61,10 @@ SourcesSettings::SourcesSettings(AppModel& model, QWidget* parent)
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setDropIndicatorShown(true);
     m_list->setAccessibleName(tr("Download sources"));
-    // Rows move by key and by assistive action too, one place at a time (Move Up, Move Down).
-    ViewAccessibility::setItemList(m_list, QAccessible::List, QAccessible::ListItem);
+    // Each row is read as its switch (a check box, so that it is heard as
+    // checked or not checked, and when it changes); rows move by key and by
+    // assistive action too, one place at a time (Move Up, Move Down).
+    ViewAccessibility::setItemList(m_list, QAccessible::List, QAccessible::CheckBox);
     m_list->installEventFilter(this);
     QWidget* listRow = sources->addRow(m_list);
     listRow->layout()->setContentsMargins(0, 0, 0, 0);
