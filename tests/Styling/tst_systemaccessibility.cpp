@@ -5,6 +5,7 @@
 #include "Support/UserDefaults.h"
 #include "TestSupport/FixedAccessibility.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/PrivateSessionBus.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TestMain.h"
 #include "Views/AboutWindow.h"
@@ -78,8 +79,7 @@ class TestSystemAccessibility : public QObject {
 private:
     // The private bus's configuration and (empty) service folder; it outlives
     // the daemon.
-    QTemporaryDir m_busFolder;
-    QProcess m_daemon;
+    std::unique_ptr<test::PrivateSessionBus> m_bus;
     QString m_address;
     std::unique_ptr<FakePortal> m_portal;
     int m_connections = 0;
@@ -100,45 +100,14 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (!test::PrivateSessionBus::available())
             QSKIP("dbus-daemon is not installed (Debian package dbus-daemon): no private bus to test on.");
-        // A configuration of its own: the standard session one would start the
-        // system's real portal on the first call that finds none on the bus. Its
-        // socket is an abstract one, which leaves no file behind and does not
-        // depend on how long the temporary folder's path is.
-        QVERIFY(m_busFolder.isValid());
-        const QString services = m_busFolder.filePath(QStringLiteral("services"));
-        QVERIFY(QDir().mkpath(services));
-        QFile config(m_busFolder.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        // Written without a raw string literal, which moc does not read.
-        config.write(
-            QStringLiteral(
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig>\n"
-                "  <type>session</type>\n"
-                "  <listen>unix:abstract=%1</listen>\n"
-                "  <auth>EXTERNAL</auth>\n"
-                "  <servicedir>%2</servicedir>\n"
-                "  <policy context=\"default\">\n"
-                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                "    <allow eavesdrop=\"true\"/>\n"
-                "    <allow own=\"*\"/>\n"
-                "  </policy>\n"
-                "</busconfig>\n")
-                .arg(QStringLiteral("mivo-test-bus-") + QUuid::createUuid().toString(QUuid::WithoutBraces),
-                    services.toHtmlEscaped())
-                .toUtf8());
-        config.close();
-        m_daemon.start(daemon,
-            { QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--print-address"),
-                QStringLiteral("--nofork") });
-        QVERIFY2(m_daemon.waitForStarted(), qPrintable(m_daemon.errorString()));
-        while (!m_daemon.canReadLine())
-            QVERIFY2(m_daemon.waitForReadyRead(10000), "dbus-daemon printed no address");
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        // A bus of its own: the standard session one would start the system's
+        // real portal on the first call that finds none on the bus.
+        m_bus = std::make_unique<test::PrivateSessionBus>();
+        const QString failure = m_bus->start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_address = m_bus->address();
 
         qDBusRegisterMetaType<SettingGroups>();
         QDBusConnection portal = QDBusConnection::connectToBus(m_address, QStringLiteral("portal"));
@@ -155,10 +124,7 @@ private slots:
             QDBusConnection::disconnectFromBus(QStringLiteral("reader-%1").arg(i));
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
         m_portal.reset();
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.kill();
-            m_daemon.waitForFinished();
-        }
+        m_bus.reset();
     }
 
     void init() { m_portal->settings.clear(); }
