@@ -32,8 +32,13 @@ void resumeOldest()
 void deliverQueuedResumptions()
 {
     constexpr int kMaximumRounds = 1000;
-    for (int round = 0; !readyWaiters().empty() && round < kMaximumRounds; ++round)
+    for (int round = 0; !readyWaiters().empty() && round < kMaximumRounds; ++round) {
+        // Replies posted meanwhile (a completion resolved from a queued call)
+        // queue further resumptions; deliver them too, so no caller is left
+        // suspended, and its frame leaked, when the application goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         resumeQueuedNow();
+    }
 }
 
 } // namespace
