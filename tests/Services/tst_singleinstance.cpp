@@ -74,6 +74,34 @@ private:
     QProcess m_process;
 };
 
+// The environment of a launch: this process's, on the bus at `busAddress`
+// (none when empty).
+QProcessEnvironment launchEnvironment(const QString& busAddress)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    return environment;
+}
+
+// The application launched once, with a helper that counts its starts; it
+// runs as the instance once that helper has started.
+struct FirstLaunch {
+    explicit FirstLaunch(const QString& busAddress)
+        : bus(busAddress)
+    {
+    }
+    bool helperStarted()
+    {
+        return QTest::qWaitFor([this] { return helper.starts() == 1; }, 20000);
+    }
+
+    QString bus;
+    QTemporaryDir folder;
+    CountedHelper helper { folder.path() };
+    test::ScopedEnvironment environment { { "MIVO_HELPER_PATH", helper.path().toLocal8Bit() } };
+    Launch launch { launchEnvironment(bus) };
+};
+
 bool settingsShown()
 {
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
@@ -93,14 +121,17 @@ class TestSingleInstance : public QObject {
 private:
     std::unique_ptr<test::PrivateSessionBus> m_bus;
 
+    // The private bus, or none at all.
+    QString busAddress(Channel channel) const
+    {
+        return channel == Channel::bus ? m_bus->address() : QString();
+    }
+
     // The environment of a launch: the session's home and helper, and the
     // private bus or none at all.
     QProcessEnvironment launchEnvironment(Channel channel) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-            channel == Channel::bus ? m_bus->address() : QString());
-        return environment;
+        return ::launchEnvironment(busAddress(channel));
     }
 
     // This process's instance context, as a launch in `channel` makes it.
@@ -199,23 +230,19 @@ private slots:
     void aKilledInstanceDoesNotBlockTheNext()
     {
         QFETCH(Channel, channel);
-        QTemporaryDir folder;
-        CountedHelper helper(folder.path());
-        test::ScopedEnvironment environment { { "MIVO_HELPER_PATH", helper.path().toLocal8Bit() } };
-
-        Launch first(launchEnvironment(channel));
-        QTRY_COMPARE_WITH_TIMEOUT(helper.starts(), 1, 20000);
+        FirstLaunch first(busAddress(channel));
+        QVERIFY(first.helperStarted());
         Launch second(launchEnvironment(channel));
         QSignalSpy secondFinished(&second.process(), &QProcess::finished);
         QVERIFY(secondFinished.wait(20000));
         QCOMPARE(second.process().exitCode(), 0);
-        QCOMPARE(first.process().state(), QProcess::Running);
-        QCOMPARE(helper.starts(), 1);
+        QCOMPARE(first.launch.process().state(), QProcess::Running);
+        QCOMPARE(first.helper.starts(), 1);
 
-        first.signal(SIGKILL);
-        QVERIFY(first.process().waitForFinished());
+        first.launch.signal(SIGKILL);
+        QVERIFY(first.launch.process().waitForFinished());
         Launch third(launchEnvironment(channel));
-        QTRY_COMPARE_WITH_TIMEOUT(helper.starts(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(first.helper.starts(), 2, 20000);
         QCOMPARE(third.process().state(), QProcess::Running);
     }
 
@@ -225,13 +252,9 @@ private slots:
     void aStoppedInstanceIsReportedNotWaitedFor()
     {
         QFETCH(Channel, channel);
-        QTemporaryDir folder;
-        CountedHelper helper(folder.path());
-        test::ScopedEnvironment environment { { "MIVO_HELPER_PATH", helper.path().toLocal8Bit() } };
-
-        Launch first(launchEnvironment(channel));
-        QTRY_COMPARE_WITH_TIMEOUT(helper.starts(), 1, 20000);
-        first.signal(SIGSTOP);
+        FirstLaunch first(busAddress(channel));
+        QVERIFY(first.helperStarted());
+        first.launch.signal(SIGSTOP);
         Launch second(launchEnvironment(channel));
         QSignalSpy finished(&second.process(), &QProcess::finished);
         QVERIFY(finished.wait(30000));
@@ -240,7 +263,7 @@ private slots:
         QVERIFY2(QString::fromUtf8(second.process().readAllStandardError())
                      .contains(SingleInstance::unansweredText()),
             "the second launch did not say why it ended");
-        QCOMPARE(helper.starts(), 1);
+        QCOMPARE(first.helper.starts(), 1);
     }
 };
 
