@@ -10,13 +10,16 @@ launcher=()
 
 # What building and running the application and the stand-in helper needs.
 start_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-l10n-tools
-                qcoro-qt6-dev nlohmann-json3-dev libicu-dev)
+                qcoro-qt6-dev nlohmann-json3-dev libicu-dev libxcb1-dev)
 # What the tests, benchmarks, sanitizers and fuzzers need on top: the private
 # session bus of the desktop settings' test comes from dbus-daemon; the desktop
 # entry and the metainfo are checked with the desktop's own validators; the
 # Wayland compositor the windows' smoke test runs on comes from weston and
-# qt6-wayland.
-test_packages=(libbenchmark-dev clang libclang-rt-dev lld dbus-daemon desktop-file-utils appstream weston qt6-wayland)
+# qt6-wayland; the X server and window manager the main window is framed by
+# under test, from xvfb and openbox, and the keys and clicks given there from
+# xdotool.
+test_packages=(libbenchmark-dev clang libclang-rt-dev lld dbus-daemon desktop-file-utils appstream weston qt6-wayland
+               xvfb openbox xdotool)
 
 # Installs those of the named packages that are missing.
 install_missing() {

@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Base/MonotonicClock.h"
+#include "Services/WindowFrame.h"
 #include "Styling/AppearanceBinding.h"
 #include "Styling/FocusRing.h"
 #include "Styling/GlassEnvironment.h"
@@ -403,6 +404,13 @@ void MainWindow::showEvent(QShowEvent* event)
     m_fittedFrame = WindowPlacement::frameMargins(this);
     if (windowHandle())
         windowHandle()->installEventFilter(this);
+    // Where the window manager says its frame by itself, the window is
+    // fitted again as it says it: it may frame a window put back where it was
+    // without moving or resizing it.
+    connect(&WindowFrame::shared(), &WindowFrame::changed, this, [this](QWindow* window) {
+        if (window == windowHandle())
+            fitToFrame();
+    });
     m_start(m_model);
     // Only now: a wizard asked for during the start waits for its configuration read.
     m_setupSheet->startIfFirstLaunch();

@@ -1,9 +1,12 @@
 #include "Views/WindowPlacement.h"
 
+#include "Services/WindowFrame.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace mivo {
@@ -42,6 +45,10 @@ QPoint keptWithin(const QRect& area, QPoint wanted, QSize size)
 
 QMargins WindowPlacement::frameMargins(const QWidget* window)
 {
+    // Where the window manager can be asked, what it says: Qt may still hold
+    // a frame it read before the window was framed.
+    if (const std::optional<QMargins> told = WindowFrame::shared().told(window->windowHandle()))
+        return *told;
     const QRect inside = window->geometry();
     const QRect frame = window->frameGeometry();
     // While the window manager is still framing the window, the two may be
