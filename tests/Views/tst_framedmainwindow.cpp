@@ -310,11 +310,11 @@ enum class Story { firstLaunch, sameScreen, largerScreen };
 
 Q_DECLARE_METATYPE(Story)
 
-// The application's main window under a real window manager (openbox on
-// Xvfb, 1366 × 768), which frames a window after it maps: its frame, title bar
-// included, opens within the screen's available area on the first launch, when
-// it comes back where it was, and when it was kept on a larger screen, at
-// every scale.
+// The application's windows under a real window manager (openbox on Xvfb,
+// 1366 × 768), which frames a window after it maps: the main window's frame,
+// title bar included, opens within the screen's available area on the first
+// launch, when it comes back where it was, and when it was kept on a larger
+// screen, at every scale; Settings stays with it as its dialog.
 class TestFramedMainWindow : public QObject {
     Q_OBJECT
 
@@ -402,6 +402,55 @@ private slots:
         AppLaunch launch(*m_desktop, home.path(), scale);
         const QString outside = frameOutsideTheScreen(launch, window);
         QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    }
+
+    // Settings belongs to the main window as a dialog does on every desktop:
+    // a click on the main window leaves it above, Ctrl+, brings it the
+    // keyboard again, and minimising the main window minimises it too. It
+    // stays modeless, with a title of its own.
+    void settingsStaysAboveTheMainWindow()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed (Debian package xdotool): no keys or clicks to give");
+        QTemporaryDir home;
+        QSettingsUserDefaults defaults(home.filePath(
+            QStringLiteral(".config/%1/mivo.conf").arg(QString::fromUtf8(build::kPreferencesDomain))));
+        defaults.setDidOnboard(true);
+        AppLaunch launch(*m_desktop, home.path(), QStringLiteral("1"));
+        std::optional<xcb_window_t> main;
+        const QString outside = frameOutsideTheScreen(launch, main);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+        const XConnection& x = m_desktop->x();
+        const qint64 pid = launch.process().processId();
+
+        QVERIFY(m_desktop->input({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+            QString::number(*main), QStringLiteral("key"), QStringLiteral("ctrl+comma") }));
+        std::optional<xcb_window_t> settings;
+        QVERIFY(
+            QTest::qWaitFor([&] { return (settings = m_desktop->windowOf(pid, "Settings")).has_value(); }));
+        // The type the window manager reads first; the others are fallbacks.
+        QCOMPARE(x.values(*settings, "_NET_WM_WINDOW_TYPE").value(0), x.atom("_NET_WM_WINDOW_TYPE_DIALOG"));
+        QCOMPARE(x.values(*settings, "WM_TRANSIENT_FOR"), QList<quint32> { *main });
+        QVERIFY(!x.values(*settings, "_NET_WM_STATE").contains(x.atom("_NET_WM_STATE_MODAL")));
+
+        // A click on the main window, beside Settings.
+        const QRect inside = x.placeOf(*main);
+        QVERIFY(m_desktop->input(
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(inside.x() + 20),
+                QString::number(inside.bottom() - 20), QStringLiteral("click"), QStringLiteral("1") }));
+        QVERIFY(QTest::qWaitFor([&] { return m_desktop->activeWindow() == *main; }));
+        const QList<quint32> stack = m_desktop->stacking();
+        QVERIFY2(stack.indexOf(*settings) > stack.indexOf(*main), "Settings went behind the main window");
+
+        QVERIFY(m_desktop->input({ QStringLiteral("key"), QStringLiteral("ctrl+comma") }));
+        QVERIFY(QTest::qWaitFor([&] { return m_desktop->activeWindow() == *settings; }));
+
+        x.minimise(*main);
+        const auto minimised = [&](xcb_window_t window) {
+            const QList<quint32> state = x.values(window, "WM_STATE");
+            return !state.isEmpty() && state.first() == 3;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return minimised(*main) && minimised(*settings); }));
     }
 };
 

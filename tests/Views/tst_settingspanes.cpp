@@ -735,8 +735,9 @@ private slots:
         QVERIFY(window->isVisible() && !window->parentWidget());
         QVERIFY(f.sentCount(1)); // shown once, read once
 
-        // A primary window that counts for the last-window rule, not a tool window.
-        QCOMPARE(window->windowType(), Qt::Window);
+        // A dialog, which window managers keep above the window it belongs to,
+        // that counts for the last-window rule, not a tool window.
+        QCOMPARE(window->windowType(), Qt::Dialog);
         QVERIFY(window->testAttribute(Qt::WA_QuitOnClose));
         main.close();
         QVERIFY(window->isVisible());

@@ -48,6 +48,9 @@ SettingsWindow::SettingsWindow(
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(tr("Settings"));
     setFixedSize(kSize);
+    // A dialog of the window it belongs to: window managers keep it above that
+    // window and minimise it with it; it stays modeless, with a title of its own.
+    setWindowFlags(Qt::Dialog);
     WindowPlacement::offerOnlyClose(this);
 
     struct Tab {
