@@ -107,7 +107,7 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     column->addWidget(m_failure);
 
     auto* readyText
-        = new WizardLabel(tr("All components are ready."), TextStyle::callout, ThemeColor::green());
+        = new WizardLabel(PrepareToolsScreen::readyText(), TextStyle::callout, ThemeColor::green());
     m_ready = labelWithSymbol(QStringLiteral("checkmark.circle"), readyText, ThemeColor::green());
     m_ready->setObjectName(QStringLiteral("toolsReady"));
     column->addWidget(m_ready);
@@ -134,6 +134,11 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
             startIfIdle();
     });
     attachStore();
+}
+
+QString PrepareToolsScreen::readyText()
+{
+    return tr("All components are ready.");
 }
 
 void PrepareToolsScreen::attachStore()
@@ -196,7 +201,7 @@ void PrepareToolsScreen::refresh()
     // The failure is said where the keyboard goes: "Try Again" takes it from
     // the rows (or from nothing), with what went wrong as its description.
     QStringList failure;
-    if (error)
+    if (error && !error->isEmpty())
         failure << *error;
     failure << m_hint->text();
     m_tryAgain->setAccessibleDescription(failure.join(u' '));

@@ -29,6 +29,9 @@ class PrepareToolsScreen : public QWidget {
 public:
     explicit PrepareToolsScreen(AppModel& model, QWidget* parent = nullptr);
 
+    // The line shown once every tool is ready.
+    static QString readyText();
+
     QListView* toolList() const { return m_list; }
 
 protected:

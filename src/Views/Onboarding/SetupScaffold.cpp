@@ -16,6 +16,7 @@
 #include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/WelcomeScreen.h"
 #include "Views/Onboarding/WizardLabel.h"
+#include "Views/Onboarding/WizardParts.h"
 #include "Views/ViewAccessibility.h"
 #include "Views/WheelGuard.h"
 #include "Views/WindowPlacement.h"
@@ -299,11 +300,7 @@ void SetupScaffold::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    // Opened before any input (the first launch), the wizard is for the
-    // keyboard as much as for the mouse: the primary button shows its ring.
-    Qt::FocusReason reason = FocusRing::reasonForUserAction();
-    if (reason == Qt::OtherFocusReason)
-        reason = Qt::TabFocusReason;
+    const Qt::FocusReason reason = WizardParts::openingFocusReason();
     if (m_primary->isEnabled())
         FocusRing::giveFocus(m_primary, reason);
     else if (QWidget* first = firstControl())
@@ -449,7 +446,23 @@ void SetupScaffold::updateFooter()
                                                  : tr("Continue"));
     const bool primaryDisabled
         = committing || (screen == Screen::prepareTools && !m_coordinator->canAdvancePastTools());
+    const bool primaryWasEnabled = m_primary->isEnabled();
+    // The primary button going off with the keyboard on it: the keyboard waits
+    // on the wizard itself until the screen's first control shows and takes
+    // it (keepKeyboard), rather than going on along the chain to Back.
+    if (primaryDisabled && focusWidget() == m_primary)
+        setFocus(Qt::OtherFocusReason);
     m_primary->setEnabled(!primaryDisabled);
+    // Continue, which the keyboard reaches as the tools become ready, says so.
+    m_primary->setAccessibleDescription(
+        screen == Screen::prepareTools && !primaryDisabled ? PrepareToolsScreen::readyText() : QString());
+    // The tools ready, the keyboard goes on from the screen (its rows, or
+    // "Try Again" on its way out) to Continue, the next thing to do; Back does
+    // not stand between.
+    const QWidget* focused = focusWidget();
+    if (screen == Screen::prepareTools && !primaryWasEnabled && m_primary->isEnabled() && focused && m_screen
+        && m_screen->isAncestorOf(focused))
+        m_primary->setFocus(Qt::OtherFocusReason);
     keepKeyboard();
 }
 

@@ -1,13 +1,16 @@
 #include "Views/Onboarding/SourceWarningWindow.h"
 
 #include "Styling/ButtonStyling.h"
+#include "Styling/FocusRing.h"
 #include "Styling/Tokens.h"
 #include "Views/Onboarding/SymbolView.h"
+#include "Views/Onboarding/WizardParts.h"
 #include "Views/Settings/FormText.h"
 #include "Views/ViewAccessibility.h"
 #include "Views/WindowPlacement.h"
 
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace mivo {
@@ -77,6 +80,13 @@ SourceWarningWindow::SourceWarningWindow(QWidget* parent)
 
     setFixedWidth(kWidth);
     setFixedHeight(heightForWidth(kWidth) > 0 ? heightForWidth(kWidth) : sizeHint().height());
+}
+
+void SourceWarningWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FocusRing::giveFocus(m_connectSource, WizardParts::openingFocusReason());
 }
 
 void SourceWarningWindow::choose(Choice choice)

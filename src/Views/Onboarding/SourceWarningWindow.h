@@ -36,6 +36,10 @@ signals:
     // closed any other way.
     void chosen(mivo::SourceWarningWindow::Choice choice);
 
+protected:
+    // It opens with the keyboard on the default choice.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void choose(Choice choice);
 

@@ -1,5 +1,6 @@
 #include "Views/Onboarding/WizardParts.h"
 
+#include "Styling/FocusRing.h"
 #include "Styling/GlassSurface.h"
 #include "Styling/Tokens.h"
 #include "Views/Onboarding/WizardLabel.h"
@@ -54,6 +55,12 @@ QPushButton* smallButton(const QString& title, ButtonStyle style)
     ButtonStyling::setControlSize(button, ControlSize::small);
     button->setAutoDefault(false);
     return button;
+}
+
+Qt::FocusReason openingFocusReason()
+{
+    const Qt::FocusReason reason = FocusRing::reasonForUserAction();
+    return reason == Qt::OtherFocusReason ? Qt::TabFocusReason : reason;
 }
 
 } // namespace mivo::WizardParts

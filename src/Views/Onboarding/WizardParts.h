@@ -34,6 +34,12 @@ QBoxLayout* centred(QWidget* widget);
 // A button of the design system at the small control size; never a default button.
 QPushButton* smallButton(const QString& title, ButtonStyle style);
 
+// Why a window of the wizard takes the keyboard as it opens: for the user's
+// action that opened it (a key shows the ring, a click does not). Opened
+// before any input (the first launch), it is for the keyboard as much as for
+// the mouse, and shows its ring.
+Qt::FocusReason openingFocusReason();
+
 } // namespace WizardParts
 
 } // namespace mivo
