@@ -64,6 +64,16 @@ QRect DoctorCheckDelegate::fixButtonRect(const QStyleOptionViewItem& option) con
         option.rect.center().y() - size.height() / 2, size.width(), size.height() };
 }
 
+QRect DoctorCheckDelegate::actionButtonRect(
+    const QAbstractItemView* view, const QModelIndex& index, const QString&) const
+{
+    QStyleOptionViewItem option;
+    option.rect = view->visualRect(index);
+    option.widget = view;
+    option.font = view->font();
+    return fixButtonRect(option);
+}
+
 namespace {
 
 // The column of the title and the detail in `row`: after the symbol, before
@@ -157,9 +167,9 @@ void DoctorCheckDelegate::paint(
             button.state |= QStyle::State_MouseOver;
         if (m_pressed == index && m_hovered == index)
             button.state |= QStyle::State_Sunken;
-        // The current row of a focused list: Space presses its Fix button.
-        if (option.state & QStyle::State_HasFocus)
-            button.state |= QStyle::State_HasFocus;
+        // The current row of a focused list: Space presses its Fix button,
+        // which shows its ring while the keyboard moved the focus.
+        button.state |= option.state & (QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
         ButtonStyling::paint(*painter, button, fixButton(), GlassEnvironment::of(option.widget), option.font);
     }
     // The keyboard's place: the current row of a focused list.
