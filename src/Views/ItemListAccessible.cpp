@@ -135,6 +135,8 @@ public:
         , m_expanded(expanded())
         , m_picked(picked())
         , m_checked(checkedOf(index))
+        , m_name(text(QAccessible::Name))
+        , m_description(text(QAccessible::Description))
     {
     }
 
@@ -331,10 +333,17 @@ public:
         return chosen.isValid() ? std::optional<bool>(chosen.toBool()) : std::nullopt;
     }
 
-    // What of the row's model-given states changed since it was last asked.
-    QAccessible::State takeChanges()
+    // What of the row's model-given states and texts changed since it was
+    // last asked.
+    struct Changes {
+        QAccessible::State states;
+        bool name = false;
+        bool description = false;
+    };
+    Changes takeChanges()
     {
-        QAccessible::State changed;
+        Changes changes;
+        QAccessible::State& changed = changes.states;
         const std::optional<bool> open = expanded();
         if (open != m_expanded) {
             changed.expanded = true;
@@ -349,7 +358,13 @@ public:
         m_expanded = open;
         m_picked = chosen;
         m_checked = checked;
-        return changed;
+        const QString name = text(QAccessible::Name);
+        const QString description = text(QAccessible::Description);
+        changes.name = name != m_name;
+        changes.description = description != m_description;
+        m_name = name;
+        m_description = description;
+        return changes;
     }
 
 private:
@@ -359,6 +374,8 @@ private:
     std::optional<bool> m_expanded;
     std::optional<bool> m_picked;
     std::optional<bool> m_checked;
+    QString m_name;
+    QString m_description;
     mutable QHash<QString, QAccessible::Id> m_buttons;
 };
 
@@ -480,6 +497,7 @@ QAccessibleInterface* ItemListAccessible::childAt(int x, int y) const
 
 void ItemListAccessible::rowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
+    const bool tellsTexts = view()->property(kTellsTextChanges).toBool();
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const auto found = m_items.constFind(QPersistentModelIndex(m_model->index(row, 0, topLeft.parent())));
         if (found == m_items.constEnd())
@@ -487,11 +505,20 @@ void ItemListAccessible::rowsChanged(const QModelIndex& topLeft, const QModelInd
         QAccessibleInterface* item = QAccessible::accessibleInterface(found.value());
         if (!item)
             continue;
-        const QAccessible::State changed = asItem(item)->takeChanges();
-        if (!changed.expanded && !changed.selected && !changed.checked)
+        const auto [changed, name, description] = asItem(item)->takeChanges();
+        if (changed.expanded || changed.selected || changed.checked) {
+            QAccessibleStateChangeEvent event(item, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (!tellsTexts)
             continue;
-        QAccessibleStateChangeEvent event(item, changed);
-        QAccessible::updateAccessibility(&event);
+        for (const auto& [changedText, type] : { std::pair { name, QAccessible::NameChanged },
+                 std::pair { description, QAccessible::DescriptionChanged } }) {
+            if (!changedText)
+                continue;
+            QAccessibleEvent event(item, type);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 

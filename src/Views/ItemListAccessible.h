@@ -49,8 +49,16 @@ protected:
 // when it is RowActionButtons); doing one, or pressing its button, sets its
 // name on the row as ActionRole, so the model does what the row's button or
 // key does.
+//
+// A row tells of its states changing (opened, closed, picked, checked); on a
+// view whose kTellsTextChanges property is true, also of its name or its
+// description changing. That suits rows whose text says a step that changes
+// now and then (a tool installing), not rows whose text follows a running
+// count, which a screen reader would read out at every step.
 class ItemListAccessible : public QAccessibleWidget {
 public:
+    static constexpr const char* kTellsTextChanges = "mivoTellsRowTextChanges";
+
     // bool; absent for a row that does not fold.
     static constexpr int ExpandedRole = Qt::UserRole + 0x4d00;
     // bool; absent where the view's selection decides.
@@ -76,7 +84,8 @@ private:
     QAccessibleInterface* itemFor(const QModelIndex& index) const;
     void forgetStaleItems() const;
     void follow() const;
-    // Tells of the rows that opened, closed, were picked, checked or unchecked.
+    // Tells of the rows that opened, closed, were picked, checked or unchecked
+    // (and, where asked for, of those whose texts changed).
     void rowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     QAccessible::Role m_itemRole;

@@ -5,6 +5,7 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/Tokens.h"
 #include "Views/ActivityIndicator.h"
+#include "Views/ItemListAccessible.h"
 #include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/ToolProgressRow.h"
 #include "Views/Onboarding/WizardLabel.h"
@@ -81,6 +82,8 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setAccessibleName(tr("Tools"));
     ViewAccessibility::setItemList(m_list, QAccessible::List, QAccessible::ListItem);
+    // A tool's row tells of each step, as it comes.
+    m_list->setProperty(ItemListAccessible::kTellsTextChanges, true);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(false);
