@@ -91,9 +91,9 @@ private:
 class StepDots : public QWidget {
 public:
     // The current dot's side, the others', and the room between two.
-    static constexpr qreal kCurrentSide = Tokens::Space::sm;
-    static constexpr qreal kOtherSide = Tokens::Space::sm - Tokens::Space::xxs;
-    static constexpr qreal kGap = Tokens::Space::xs;
+    static constexpr int kCurrentSide = Tokens::Space::sm;
+    static constexpr int kOtherSide = Tokens::Space::sm - Tokens::Space::xxs;
+    static constexpr int kGap = Tokens::Space::xs;
 
     explicit StepDots(QWidget* parent)
         : QWidget(parent)
@@ -103,7 +103,7 @@ public:
         ViewAccessibility::setRole(this, QAccessible::StaticText);
     }
 
-    void setSteps(int total, int current, qreal leadingInset)
+    void setSteps(int total, int current, int leadingInset)
     {
         if (m_total == total && m_current == current && m_inset == leadingInset)
             return;
@@ -118,7 +118,7 @@ public:
     QSize sizeHint() const override
     {
         const int count = std::max(m_total, 1);
-        return QSizeF(m_inset + count * kCurrentSide + (count - 1) * kGap, kCurrentSide).toSize();
+        return { m_inset + count * kCurrentSide + (count - 1) * kGap, kCurrentSide };
     }
 
 protected:
@@ -144,7 +144,7 @@ protected:
 private:
     int m_total = 0;
     int m_current = 0;
-    qreal m_inset = 0;
+    int m_inset = 0;
 };
 
 QWidget* makeScreen(Screen screen, SetupCoordinator& coordinator, AppModel& model, QWidget* parent)
