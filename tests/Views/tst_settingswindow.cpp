@@ -56,6 +56,19 @@ bool pillShown(QWidget* pane, const QString& text)
     return false;
 }
 
+// Opens Settings on Diagnostics and runs the stand-in's seven checks: the pane
+// once they are listed, or none.
+DiagnosticsSettings* checksRun(Session& s)
+{
+    if (!s.open(Session::diagnostics))
+        return nullptr;
+    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
+    pane->runAllButton()->click();
+    const bool listed = QTest::qWaitFor(
+        [pane] { return pane->checksModel()->rowCount() == 7 && pane->list()->isVisible(); }, 20000);
+    return listed ? pane : nullptr;
+}
+
 // How light the middle of a window is drawn, 0 to 255.
 int lightness(QWidget* window)
 {
@@ -274,12 +287,9 @@ void SettingsWindowTest::diagnosticsShowEveryCheckOnceScrolled()
     larger.setPointSizeF(before.pointSizeF() * 1.25);
     QApplication::setFont(larger);
     Session s;
-    QVERIFY(s.open(Session::diagnostics));
-    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
-    pane->runAllButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(pane->checksModel()->rowCount(), 7, 20000);
+    DiagnosticsSettings* pane = checksRun(s);
+    QVERIFY(pane);
     QListView* list = pane->list();
-    QTRY_VERIFY(list->isVisible());
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QVERIFY2(pane->verticalScrollBar()->maximum() > 0, "seven checks are more than the pane shows at once");
@@ -359,12 +369,9 @@ void SettingsWindowTest::escapeOnAnOpenPopupClosesOnlyThePopup()
 void SettingsWindowTest::diagnosticsRowsSayTheirStatusAndFix()
 {
     Session s;
-    QVERIFY(s.open(Session::diagnostics));
-    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
-    pane->runAllButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(pane->checksModel()->rowCount(), 7, 20000);
+    DiagnosticsSettings* pane = checksRun(s);
+    QVERIFY(pane);
     QListView* list = pane->list();
-    QTRY_VERIFY(list->isVisible());
     const test::AccessibleTree tree(s.window.get());
     QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
     QCOMPARE(rows->role(), QAccessible::List);
@@ -406,12 +413,9 @@ void SettingsWindowTest::diagnosticsRowsSayTheirStatusAndFix()
 void SettingsWindowTest::diagnosticsFixIsAButtonOfItsRow()
 {
     Session s;
-    QVERIFY(s.open(Session::diagnostics));
-    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
-    pane->runAllButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(pane->checksModel()->rowCount(), 7, 20000);
+    DiagnosticsSettings* pane = checksRun(s);
+    QVERIFY(pane);
     QListView* list = pane->list();
-    QTRY_VERIFY(list->isVisible());
     QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
     int ffmpeg = -1;
     for (int row = 0; row < rows->childCount(); ++row) {
