@@ -1,8 +1,8 @@
 #include "Views/Onboarding/WizardParts.h"
 
 #include "Styling/GlassSurface.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
-#include "Views/Onboarding/WizardLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -25,7 +25,7 @@ QBoxLayout* layoutOf(QWidget* card)
     return static_cast<QBoxLayout*>(card->layout());
 }
 
-QWidget* titleAndText(WizardLabel* title, WizardLabel* text)
+QWidget* titleAndText(TextLabel* title, TextLabel* text)
 {
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
