@@ -14,11 +14,9 @@ constexpr qreal kKnobInset = 2;
 // A disabled switch is drawn at this opacity, track and knob alike.
 constexpr qreal kDisabledOpacity = 0.45;
 
-// The off track: the quaternary fill, strengthened so that it reads on a card as
-// well as on the window.
 ThemeColor trackColor(bool on)
 {
-    return on ? ThemeColor::accent() : ThemeColor::quaternary().withOpacity(1.6);
+    return on ? ThemeColor::accent() : ThemeColor::quaternary();
 }
 
 QRectF trackRect(const QRectF& rect)
@@ -26,6 +24,25 @@ QRectF trackRect(const QRectF& rect)
     const QSizeF size = SwitchButton::switchSize();
     return { rect.right() - size.width(), rect.center().y() - size.height() / 2, size.width(),
         size.height() };
+}
+
+// The track and its knob, opaque.
+void paintShapes(
+    QPainter& painter, const QRectF& track, bool on, const QPalette& palette, bool increaseContrast)
+{
+    const qreal radius = track.height() / 2;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(trackColor(on).resolve(palette));
+    if (increaseContrast)
+        painter.setPen(QPen(ThemeColor::secondary().resolve(palette), 1));
+    else
+        painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(increaseContrast ? track.adjusted(0.5, 0.5, -0.5, -0.5) : track, radius, radius);
+    const qreal knobSide = track.height() - 2 * kKnobInset;
+    const qreal knobX = on ? track.right() - kKnobInset - knobSide : track.left() + kKnobInset;
+    painter.setBrush(QColor(Qt::white));
+    painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    painter.drawEllipse(QRectF(knobX, track.top() + kKnobInset, knobSide, knobSide));
 }
 
 } // namespace
@@ -54,21 +71,23 @@ void SwitchButton::paint(QPainter& painter, const QRectF& rect, bool on, bool en
     const QPalette& palette, bool increaseContrast)
 {
     const QRectF track = trackRect(rect);
-    const qreal radius = track.height() / 2;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(enabled ? 1.0 : kDisabledOpacity);
-    painter.setBrush(trackColor(on).resolve(palette));
-    if (increaseContrast)
-        painter.setPen(QPen(ThemeColor::secondary().resolve(palette), 1));
-    else
-        painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(increaseContrast ? track.adjusted(0.5, 0.5, -0.5, -0.5) : track, radius, radius);
-    const qreal knobSide = track.height() - 2 * kKnobInset;
-    const qreal knobX = on ? track.right() - kKnobInset - knobSide : track.left() + kKnobInset;
-    painter.setBrush(QColor(Qt::white));
-    painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
-    painter.drawEllipse(QRectF(knobX, track.top() + kKnobInset, knobSide, knobSide));
+    if (enabled) {
+        paintShapes(painter, track, on, palette, increaseContrast);
+    } else {
+        // Faded as one piece: the knob does not let the track show through it.
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QRect bounds = track.toAlignedRect();
+        QImage layer(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        {
+            QPainter shapes(&layer);
+            paintShapes(shapes, track.translated(-bounds.topLeft()), on, palette, increaseContrast);
+        }
+        painter.setOpacity(painter.opacity() * kDisabledOpacity);
+        painter.drawImage(bounds.topLeft(), layer);
+    }
     painter.restore();
 }
 

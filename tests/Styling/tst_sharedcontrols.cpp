@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
 
 using namespace mivo;
 
@@ -27,11 +28,17 @@ struct SwitchOnWindow {
         window.resize(toggle->size());
     }
 
-    QImage image() const { return window.grab().toImage(); }
+    QImage image() { return window.grab().toImage(); }
 
     QWidget window;
     SwitchButton* toggle;
 };
+
+// How far apart two colours lie, channel by channel.
+double colourDistance(const QColor& a, const QColor& b)
+{
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+}
 
 } // namespace
 
@@ -80,8 +87,8 @@ private slots:
         }
     }
 
-    // Disabled, the whole switch fades into the window, its knob as much as its
-    // track: the same for every window that shows one.
+    // Disabled, the whole switch fades into the window as one piece: its knob
+    // as much as its track, without the track showing through the knob.
     void disabledSwitchFadesWhole_data()
     {
         QTest::addColumn<bool>("dark");
@@ -107,16 +114,22 @@ private slots:
         const QImage enabled = f.image();
         f.toggle->setEnabled(false);
         const QImage disabled = f.image();
+        // How much of its distance from the window each part keeps.
+        QList<double> kept;
         for (const QPoint& point : { knob, track }) {
             const QColor before = enabled.pixelColor(point);
             const QColor after = disabled.pixelColor(point);
             QVERIFY2(before != window, "the switch shows on its window");
-            QVERIFY2(ThemeColor::contrast(after, window) < ThemeColor::contrast(before, window),
+            kept << colourDistance(after, window) / colourDistance(before, window);
+            QVERIFY2(kept.last() < 0.8,
                 qPrintable(QStringLiteral("(%1, %2): %3 disabled against %4 enabled on %5")
                                .arg(point.x())
                                .arg(point.y())
                                .arg(after.name(), before.name(), window.name())));
         }
+        QVERIFY2(std::abs(kept[0] - kept[1]) < 0.1,
+            qPrintable(
+                QStringLiteral("the knob keeps %1 of its distance, the track %2").arg(kept[0]).arg(kept[1])));
     }
 
     // With increased contrast the track is outlined, so that even the light

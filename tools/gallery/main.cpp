@@ -227,11 +227,11 @@ QWidget* controlsPage(const QPalette& palette, const PolicyCase& policy)
               ->eliding(Qt::ElideMiddle);
     elided->setFixedWidth(160);
     colours->addWidget(elided);
-    auto* markdown = new TextLabel;
-    markdown->setMarkdown(QStringLiteral("Run `mivo sync` in a shell"));
-    colours->addWidget(markdown);
     colours->addStretch();
     layout->addLayout(colours);
+    auto* markdown = new TextLabel;
+    markdown->setMarkdown(QStringLiteral("Markdown: run `mivo sync` in a shell"));
+    layout->addWidget(markdown);
 
     layout->addWidget(caption(
         QStringLiteral("SymbolLabel — beside a text (caption, callout at 1.2, body); alone at 16, 24, 32")));
