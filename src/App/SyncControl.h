@@ -26,23 +26,13 @@ class SyncControl : public QObject {
 public:
     SyncControl(SyncStore& sync, HelperSession& session);
 
-    // The sidebar's selection changed: previews the selected playlists, sorted by
-    // name; while a sync runs it only clears the preview, and after a run it first
-    // clears the run's results.
+    // The user's actions on the sync, as AppModel offers them (see there).
     void selectionChanged();
-    // Starts a sync of the selected playlists. A start that is declined (nothing
-    // selected) or fails shows a banner and returns to the phase held before.
     void startSync();
-    // Runs the sync of the current selection again, unless a run is live.
     void retryTrack(const QString& trackId);
     bool canRetry() const;
-    // Marks the run cancelled at once and tells the helper; a run not confirmed yet
-    // is stopped as soon as its id arrives.
     void cancelSync();
-    // Tells the helper the user's decision for a track awaiting review, once per
-    // track and run; the track leaves the review queue at once.
     void submitReview(const QString& trackId, const ReviewDecision& decision);
-    // Skips a track of the live run; any other track has no run to be skipped in.
     void skipTrack(const QString& trackId);
     bool canSkip(const QString& trackId) const;
     // A start cleared the preview; when the run is over (or never began) without a
