@@ -669,7 +669,7 @@ QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option, c
     if (element == SE_LineEditContents) {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
         if (frame && frame->lineWidth > 0)
-            rect.adjust(int(Tokens::Space::xs), 0, -int(Tokens::Space::xs), 0);
+            rect.adjust(Tokens::Space::xs, 0, -Tokens::Space::xs, 0);
     }
     return rect;
 }

@@ -428,7 +428,7 @@ private slots:
         const int primaryTop = top(primary);
         const int forgetTop = top(pane.forgetButton());
         const int fieldBottom = top(pane.subscriptionField()) + pane.subscriptionField()->height();
-        QVERIFY2(primaryTop - fieldBottom <= int(Tokens::Space::lg),
+        QVERIFY2(primaryTop - fieldBottom <= Tokens::Space::lg,
             qPrintable(
                 QStringLiteral("%1 px between the field and the buttons").arg(primaryTop - fieldBottom)));
 

@@ -30,8 +30,8 @@ namespace {
 
 using Status = AutomationConsent::Status;
 
-constexpr int kCardPadding = int(Tokens::Space::md);
-constexpr int kIndent = int(Tokens::Space::xxl);
+constexpr int kCardPadding = Tokens::Space::md;
+constexpr int kIndent = Tokens::Space::xxl;
 // A spinner at the small control size.
 constexpr qreal kConnectSpinnerSide = 16;
 
@@ -40,7 +40,7 @@ QHBoxLayout* controlRow(std::initializer_list<QWidget*> widgets)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::sm));
+    row->setSpacing(Tokens::Space::sm);
     for (QWidget* widget : widgets)
         row->addWidget(widget);
     return row;
@@ -71,7 +71,7 @@ ConnectMusicScreen::ConnectMusicScreen(
     setObjectName(QStringLiteral("connectMusicScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::md));
+    column->setSpacing(Tokens::Space::md);
     column->addWidget(makeAppleCard());
     column->addWidget(makeSpotifyCard());
     // The matching switches are one record with the helper: not known, they are not offered.
@@ -106,7 +106,7 @@ QWidget* ConnectMusicScreen::makeAppleCard()
     cloud->setObjectName(QStringLiteral("appleCloudRow"));
     auto* cloudRow = new QHBoxLayout(cloud);
     cloudRow->setContentsMargins(0, 0, 0, 0);
-    cloudRow->setSpacing(int(Tokens::Space::md));
+    cloudRow->setSpacing(Tokens::Space::md);
     // The logo's chip, the title, the text and whether the row is live follow
     // the connection (refresh()).
     m_cloudIcon = new ServiceIcon(QStringLiteral("ServiceAppleMusic"), 36, ThemeColor::secondary(),
@@ -132,13 +132,13 @@ QWidget* ConnectMusicScreen::makeAppleCard()
 
     auto* divider = new QWidget;
     auto* dividerLayout = new QVBoxLayout(divider);
-    dividerLayout->setContentsMargins(0, int(Tokens::Space::sm), 0, int(Tokens::Space::sm));
+    dividerLayout->setContentsMargins(0, Tokens::Space::sm, 0, Tokens::Space::sm);
     dividerLayout->addWidget(new Hairline);
     WizardParts::layoutOf(card)->addWidget(divider);
 
     // The local row, on a chip.
-    GlassSurface* local = WizardParts::card(
-        GlassRole::chip(), Qt::Horizontal, int(Tokens::Space::sm), int(Tokens::Space::md));
+    GlassSurface* local
+        = WizardParts::card(GlassRole::chip(), Qt::Horizontal, Tokens::Space::sm, Tokens::Space::md);
     local->setObjectName(QStringLiteral("appleLocalRow"));
     auto* symbolColumn = new QWidget;
     symbolColumn->setFixedWidth(24);
@@ -160,7 +160,7 @@ QWidget* ConnectMusicScreen::makeAppleCard()
     m_localDenied = new QWidget;
     auto* deniedRow = new QHBoxLayout(m_localDenied);
     deniedRow->setContentsMargins(0, 0, 0, 0);
-    deniedRow->setSpacing(int(Tokens::Space::sm));
+    deniedRow->setSpacing(Tokens::Space::sm);
     deniedRow->addWidget(new StatusPill(StatusRole::failed, tr("Denied")));
     auto* openSettings = WizardParts::smallButton(tr("Open Settings…"), ButtonStyle::bordered);
     openSettings->setObjectName(QStringLiteral("openAutomationSettings"));
@@ -184,7 +184,7 @@ QWidget* ConnectMusicScreen::makeAppleCard()
 QWidget* ConnectMusicScreen::makeSpotifyCard()
 {
     GlassSurface* card
-        = WizardParts::card(GlassRole::groupCard(), Qt::Horizontal, kCardPadding, int(Tokens::Space::md));
+        = WizardParts::card(GlassRole::groupCard(), Qt::Horizontal, kCardPadding, Tokens::Space::md);
     card->setObjectName(QStringLiteral("spotifyCard"));
     WizardParts::layoutOf(card)->addWidget(new ServiceIcon(QStringLiteral("ServiceSpotify"), 36,
         ThemeColor::secondary(), Tokens::Source::spotify(), QStringLiteral("music.note"), tr("Spotify")));
@@ -206,10 +206,10 @@ QWidget* ConnectMusicScreen::makeSpotifyCard()
 QWidget* ConnectMusicScreen::makeMatchingCard()
 {
     GlassSurface* card
-        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, kCardPadding, int(Tokens::Space::sm));
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, kCardPadding, Tokens::Space::sm);
     card->setObjectName(QStringLiteral("matchingCard"));
     auto* header = new QHBoxLayout;
-    header->setSpacing(int(Tokens::Space::md));
+    header->setSpacing(Tokens::Space::md);
     m_matchingIcon = new ServiceIcon(QStringLiteral("ServiceAcoustID"), 36, ThemeColor::secondary(),
         std::nullopt, QStringLiteral("checkmark.shield"), tr("MusicBrainz + AcoustID"));
     header->addWidget(m_matchingIcon);
@@ -232,7 +232,7 @@ QWidget* ConnectMusicScreen::makeMatchingCard()
     m_matchingDetails = new QWidget;
     auto* details = new QVBoxLayout(m_matchingDetails);
     details->setContentsMargins(kIndent, 0, 0, 0);
-    details->setSpacing(int(Tokens::Space::sm));
+    details->setSpacing(Tokens::Space::sm);
     m_strict = new QCheckBox(tr("Reject a download AcoustID flags as a different recording."));
     m_strict->setObjectName(QStringLiteral("strictMatching"));
     m_strict->setFont(Typography::font(TextStyle::caption, m_strict->font()));

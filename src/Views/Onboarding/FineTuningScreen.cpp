@@ -28,19 +28,19 @@ FineTuningScreen::FineTuningScreen(SetupCoordinator& coordinator, QWidget* paren
     setObjectName(QStringLiteral("fineTuningScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::lg));
+    column->setSpacing(Tokens::Space::lg);
 
     column->addWidget(new UnreadSettingsNotice(coordinator));
 
     // Where downloads go.
     auto* location = new QVBoxLayout;
-    location->setSpacing(int(Tokens::Space::sm));
+    location->setSpacing(Tokens::Space::sm);
     location->addWidget(new WizardLabel(tr("Download location"), TextStyle::headline));
-    GlassSurface* card = WizardParts::card(
-        GlassRole::groupCard(), Qt::Vertical, int(Tokens::Space::md), int(Tokens::Space::sm));
+    GlassSurface* card
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, Tokens::Space::md, Tokens::Space::sm);
     card->setObjectName(QStringLiteral("folderCard"));
     auto* folderRow = new QHBoxLayout;
-    folderRow->setSpacing(int(Tokens::Space::md));
+    folderRow->setSpacing(Tokens::Space::md);
     folderRow->addWidget(new SymbolView(QStringLiteral("folder"), ThemeColor::secondary(), 18));
     m_folder->setObjectName(QStringLiteral("folderPath"));
     folderRow->addWidget(m_folder->eliding(Qt::ElideMiddle), 1);
@@ -61,7 +61,7 @@ FineTuningScreen::FineTuningScreen(SetupCoordinator& coordinator, QWidget* paren
 
     // Which quality.
     auto* quality = new QVBoxLayout;
-    quality->setSpacing(int(Tokens::Space::sm));
+    quality->setSpacing(Tokens::Space::sm);
     quality->addWidget(new WizardLabel(tr("Download quality"), TextStyle::headline));
     for (const ServiceCatalog::QualityProfileInfo& info : ServiceCatalog::qualityProfiles()) {
         auto* option = new QualityOption(info);

@@ -30,7 +30,7 @@ constexpr int kSymbolColumn = 22;
 QHBoxLayout* recapRow(const QString& symbol, WizardLabel* title)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(int(Tokens::Space::md));
+    row->setSpacing(Tokens::Space::md);
     auto* symbolColumn = new QWidget;
     symbolColumn->setFixedWidth(kSymbolColumn);
     auto* symbolLayout = new QHBoxLayout(symbolColumn);
@@ -47,7 +47,7 @@ QWidget* noticeLine(QWidget* line, const ThemeColor& color, WizardLabel* text)
     line->setMaximumWidth(kRecapWidth);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::sm));
+    row->setSpacing(Tokens::Space::sm);
     row->addWidget(
         new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), color, 16), 0, Qt::AlignTop);
     row->addWidget(text->wrapping(), 1);
@@ -115,16 +115,16 @@ FinishScreen::FinishScreen(SetupCoordinator& coordinator, AppModel& model, QWidg
     setObjectName(QStringLiteral("finishScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::lg));
+    column->setSpacing(Tokens::Space::lg);
 
     auto* seal = new FinishSeal;
     auto* sealBox = new QVBoxLayout;
-    sealBox->setContentsMargins(0, int(Tokens::Space::sm), 0, 0);
+    sealBox->setContentsMargins(0, Tokens::Space::sm, 0, 0);
     sealBox->addWidget(seal, 0, Qt::AlignHCenter);
     column->addLayout(sealBox);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(int(Tokens::Space::xs));
+    texts->setSpacing(Tokens::Space::xs);
     auto* title = new WizardLabel(tr("You're all set"), TextStyle::title, ThemeColor::primary(), QFont::Bold);
     title->setAlignment(Qt::AlignHCenter);
     auto* subtitle = new WizardLabel(
@@ -141,8 +141,8 @@ FinishScreen::FinishScreen(SetupCoordinator& coordinator, AppModel& model, QWidg
     m_unread->setMaximumWidth(kRecapWidth);
     column->addLayout(WizardParts::centred(m_unread));
 
-    GlassSurface* recap = WizardParts::card(
-        GlassRole::groupCard(), Qt::Vertical, int(Tokens::Space::md), int(Tokens::Space::sm));
+    GlassSurface* recap
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, Tokens::Space::md, Tokens::Space::sm);
     recap->setObjectName(QStringLiteral("recap"));
     recap->setFixedWidth(kRecapWidth);
     QBoxLayout* recapLayout = WizardParts::layoutOf(recap);

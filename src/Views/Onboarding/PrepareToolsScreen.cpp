@@ -42,7 +42,7 @@ QWidget* labelWithSymbol(const QString& symbol, WizardLabel* text, const ThemeCo
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::xs) + 2);
+    row->setSpacing(Tokens::Space::xs + 2);
     const int side = text->fontMetrics().height();
     auto* icon = new SymbolView(symbol, symbolColor, side);
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -65,7 +65,7 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     setObjectName(QStringLiteral("prepareToolsScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::md));
+    column->setSpacing(Tokens::Space::md);
 
     auto* intro = new WizardLabel(tr("mivo needs a couple of small open-source tools (yt-dlp and ffmpeg) to "
                                      "download and convert audio."),
@@ -93,7 +93,7 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     // The failure block.
     auto* failureColumn = new QVBoxLayout(m_failure);
     failureColumn->setContentsMargins(0, 0, 0, 0);
-    failureColumn->setSpacing(int(Tokens::Space::sm));
+    failureColumn->setSpacing(Tokens::Space::sm);
     m_failureLine = labelWithSymbol(
         QStringLiteral("exclamationmark.triangle"), m_failureText->wrapping(), ThemeColor::secondary());
     failureColumn->addWidget(m_failureLine);

@@ -27,12 +27,12 @@ SourceRow::SourceRow(const ServiceCatalog::DownloadSourceInfo& info, QWidget* pa
     setObjectName(QStringLiteral("source-") + rawString(info.id));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    GlassSurface* card = WizardParts::card(
-        GlassRole::groupCard(), Qt::Vertical, int(Tokens::Space::md), int(Tokens::Space::sm));
+    GlassSurface* card
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, Tokens::Space::md, Tokens::Space::sm);
     outer->addWidget(card);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(int(Tokens::Space::md));
+    header->setSpacing(Tokens::Space::md);
     header->addWidget(m_icon);
     header->addWidget(WizardParts::titleAndText(new WizardLabel(info.name, TextStyle::subheadline,
                                                     ThemeColor::primary(), QFont::Medium),
@@ -57,7 +57,7 @@ SourceRow::SourceRow(const ServiceCatalog::DownloadSourceInfo& info, QWidget* pa
         m_token->setAccessibleName(m_token->placeholderText());
         auto* field = new QWidget;
         auto* indented = new QHBoxLayout(field);
-        indented->setContentsMargins(int(Tokens::Space::xxl), 0, 0, 0);
+        indented->setContentsMargins(Tokens::Space::xxl, 0, 0, 0);
         indented->addWidget(m_token);
         m_tokenReveal = new DisclosurePanel(field);
         WizardParts::layoutOf(card)->addWidget(m_tokenReveal);

@@ -36,7 +36,7 @@ UnreadSettingsNotice::UnreadSettingsNotice(SetupCoordinator& coordinator, QWidge
     m_tryAgain->setObjectName(QStringLiteral("readSettingsAgain"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::sm));
+    row->setSpacing(Tokens::Space::sm);
     row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), 16),
         0, Qt::AlignTop);
     row->addWidget(m_text->wrapping(), 1);

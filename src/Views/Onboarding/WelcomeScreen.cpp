@@ -18,7 +18,7 @@ QWidget* stepLine(const QString& symbol, const QString& text)
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::sm));
+    row->setSpacing(Tokens::Space::sm);
     auto* label = new WizardLabel(text, TextStyle::callout);
     const int side = label->fontMetrics().height();
     auto* icon = new SymbolView(symbol, ThemeColor::accent(), side);
@@ -34,12 +34,12 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("welcomeScreen"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, int(Tokens::Space::lg), 0, 0);
-    column->setSpacing(int(Tokens::Space::xl));
+    column->setContentsMargins(0, Tokens::Space::lg, 0, 0);
+    column->setSpacing(Tokens::Space::xl);
     column->addWidget(new WelcomeHero, 0, Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(int(Tokens::Space::sm));
+    texts->setSpacing(Tokens::Space::sm);
     auto* headline = new WizardLabel(tr("Turn your playlists into a DJ-ready library"), TextStyle::title,
         ThemeColor::primary(), QFont::Bold);
     headline->wrapping()->setAlignment(Qt::AlignHCenter);
@@ -56,7 +56,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
     steps->setFixedWidth(320);
     auto* stepColumn = new QVBoxLayout(steps);
     stepColumn->setContentsMargins(0, 0, 0, 0);
-    stepColumn->setSpacing(int(Tokens::Space::md));
+    stepColumn->setSpacing(Tokens::Space::md);
     stepColumn->addWidget(stepLine(QStringLiteral("music.note.list"), tr("Connect Apple Music or Spotify")));
     stepColumn->addWidget(stepLine(QStringLiteral("arrow.down.circle"), tr("mivo downloads matching audio")));
     stepColumn->addWidget(

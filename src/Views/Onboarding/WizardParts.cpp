@@ -30,7 +30,7 @@ QWidget* titleAndText(WizardLabel* title, WizardLabel* text)
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::xxs));
+    column->setSpacing(Tokens::Space::xxs);
     column->addWidget(title);
     column->addWidget(text->wrapping());
     return block;

@@ -60,7 +60,7 @@ DoctorCheckDelegate::DoctorCheckDelegate(QAbstractItemView* view)
 QRect DoctorCheckDelegate::fixButtonRect(const QStyleOptionViewItem& option) const
 {
     const QSize size = ButtonStyling::sizeHint(fixButton(), GlassEnvironment::of(option.widget), option.font);
-    return { option.rect.right() - int(Tokens::Space::md) - size.width() + 1,
+    return { option.rect.right() - Tokens::Space::md - size.width() + 1,
         option.rect.center().y() - size.height() / 2, size.width(), size.height() };
 }
 
@@ -94,8 +94,7 @@ QSize DoctorCheckDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     }
     const int fixHeight = fixable ? fixButtonRect(row).height() : 0;
     return { width,
-        std::max({ 40, int(std::ceil(height)) + 2 * int(Tokens::Space::sm),
-            fixHeight + 2 * int(Tokens::Space::sm) }) };
+        std::max({ 40, int(std::ceil(height)) + 2 * Tokens::Space::sm, fixHeight + 2 * Tokens::Space::sm }) };
 }
 
 void DoctorCheckDelegate::paint(

@@ -69,7 +69,7 @@ ProxySettings::ProxySettings(AppModel& model, QWidget* parent)
     buttons->addWidget(m_testing);
     buttons->addStretch(1);
     auto* result = new QHBoxLayout;
-    result->setSpacing(int(Tokens::Space::xs));
+    result->setSpacing(Tokens::Space::xs);
     result->addWidget(m_resultSymbol);
     result->addWidget(m_result);
     buttons->addLayout(result);

@@ -59,7 +59,7 @@ void flip(QAbstractItemModel* model, const QModelIndex& index)
 QRect SourceRowDelegate::switchRect(const QRect& row)
 {
     const QSize size = SwitchButton::switchSize();
-    const int right = row.right() - int(Tokens::Space::md);
+    const int right = row.right() - Tokens::Space::md;
     return { right - size.width() + 1, row.center().y() - size.height() / 2, size.width(), size.height() };
 }
 
