@@ -47,10 +47,10 @@ SidebarView::SidebarView(AppModel& model, LibraryStore& library, ArtworkLoader& 
     ViewAccessibility::setItemList(m_list, QAccessible::Tree, QAccessible::TreeItem);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, int(Tokens::Space::sm), 0, 0);
-    layout->setSpacing(int(Tokens::Space::sm));
+    layout->setContentsMargins(0, Tokens::Space::sm, 0, 0);
+    layout->setSpacing(Tokens::Space::sm);
     auto* filterRow = new QVBoxLayout;
-    filterRow->setContentsMargins(int(Tokens::Space::sm), 0, int(Tokens::Space::sm), 0);
+    filterRow->setContentsMargins(Tokens::Space::sm, 0, Tokens::Space::sm, 0);
     filterRow->addWidget(m_filter);
     layout->addLayout(filterRow);
     layout->addWidget(m_content, 1);
