@@ -4,6 +4,7 @@
 #include "Styling/AppearanceBinding.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/FocusRing.h"
+#include "Styling/SwitchButton.h"
 #include "Support/UserDefaults.h"
 #include "TestSupport/FixedAccessibility.h"
 #include "TestSupport/FocusFrames.h"
@@ -19,11 +20,9 @@
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SourceWarningWindow.h"
-#include "Views/Onboarding/ToggleSwitch.h"
 #include "Views/Review/CandidateListModel.h"
 #include "Views/Review/ReviewInspector.h"
 #include "Views/Settings/SettingsWindow.h"
-#include "Views/Settings/SwitchButton.h"
 #include "Views/SidebarModel.h"
 #include "Views/SidebarView.h"
 #include "Views/Toolbar/MainToolbar.h"
@@ -146,7 +145,7 @@ private slots:
         if (kind == u"settings switch")
             control = new SwitchButton(QStringLiteral("Reduce glass"));
         else if (kind == u"wizard switch")
-            control = new ToggleSwitch(QStringLiteral("Soulseek"));
+            control = new SwitchButton(QStringLiteral("Soulseek"));
         else if (kind == u"check box")
             control = new QCheckBox(QStringLiteral("Lossless only"));
         else {

@@ -1,4 +1,6 @@
 #include "State/SettingsStore.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "Support/SampleData.h"
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/LogCapture.h"
@@ -13,7 +15,6 @@
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Settings/AccountsSettings.h"
 #include "Views/Settings/FormStepper.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/ProxySettings.h"
 #include "Views/Settings/QualitySettings.h"
@@ -22,7 +23,6 @@
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourceRowDelegate.h"
 #include "Views/Settings/SourcesSettings.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -4,6 +4,7 @@
 #include "Styling/FocusRing.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/PreviewPalettes.h"
+#include "Styling/TextLabel.h"
 #include "Support/SampleData.h"
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/OnboardingHarness.h"
@@ -13,8 +14,6 @@
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SetupSheet.h"
 #include "Views/Onboarding/SourceWarningWindow.h"
-#include "Views/Onboarding/WizardLabel.h"
-#include "Views/Settings/FormText.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -254,7 +253,7 @@ void SetupScaffoldTest::headerOnlyOnMiddleScreens()
         QStringLiteral("Quality & downloads"), QString() };
     for (const QString& title : titles) {
         bool shown = false;
-        for (WizardLabel* label : wizard.findChildren<WizardLabel*>()) {
+        for (TextLabel* label : wizard.findChildren<TextLabel*>()) {
             if (label->text() == title && label->isVisibleTo(&wizard))
                 shown = true;
         }

@@ -5,12 +5,12 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/GlassSurface.h"
 #include "Styling/Inflection.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/Banners/OrphanFileDelegate.h"
 #include "Views/DisclosurePanel.h"
 #include "Views/ElidedLabel.h"
 #include "Views/FittedListView.h"
-#include "Views/SymbolLabel.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

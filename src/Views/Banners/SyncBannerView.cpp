@@ -4,10 +4,10 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 #include "Views/Banners/MessageText.h"
-#include "Views/SymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

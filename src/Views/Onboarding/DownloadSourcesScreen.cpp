@@ -2,13 +2,13 @@
 
 #include "Models/ServiceCatalog.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SourceLogo.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Support/SubscriptionAddress.h"
-#include "Views/Onboarding/ServiceIcon.h"
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Onboarding/SourceRow.h"
 #include "Views/Onboarding/UnreadSettingsNotice.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@ DownloadSourcesScreen::DownloadSourcesScreen(SetupCoordinator& coordinator, QWid
     : QWidget(parent)
     , m_coordinator(&coordinator)
     , m_subscription(new QLineEdit)
-    , m_refusal(new WizardLabel(SubscriptionAddress::refusalText(), TextStyle::caption, ThemeColor::red()))
+    , m_refusal(new TextLabel(SubscriptionAddress::refusalText(), TextStyle::caption, ThemeColor::red()))
 {
     setObjectName(QStringLiteral("downloadSourcesScreen"));
     auto* column = new QVBoxLayout(this);
@@ -46,7 +46,7 @@ DownloadSourcesScreen::DownloadSourcesScreen(SetupCoordinator& coordinator, QWid
     }
     column->addLayout(list);
 
-    auto* privacy = new WizardLabel(
+    auto* privacy = new TextLabel(
         tr("Privacy").toUpper(), TextStyle::caption2, ThemeColor::secondary(), QFont::DemiBold);
     column->addWidget(privacy);
 
@@ -55,10 +55,10 @@ DownloadSourcesScreen::DownloadSourcesScreen(SetupCoordinator& coordinator, QWid
     vpn->setObjectName(QStringLiteral("vpnCard"));
     auto* header = new QHBoxLayout;
     header->setSpacing(Tokens::Space::md);
-    header->addWidget(new ServiceIcon(QStringLiteral("ServiceVPN"), 22, ThemeColor::primary(), std::nullopt,
+    header->addWidget(new SourceLogo(QStringLiteral("ServiceVPN"), 22, ThemeColor::primary(), std::nullopt,
         QStringLiteral("lock.shield"), tr("Corvane VPN")));
     header->addWidget(
-        new WizardLabel(tr("Corvane VPN"), TextStyle::subheadline, ThemeColor::primary(), QFont::Medium), 1);
+        new TextLabel(tr("Corvane VPN"), TextStyle::subheadline, ThemeColor::primary(), QFont::Medium), 1);
     WizardParts::layoutOf(vpn)->addLayout(header);
     m_subscription->setObjectName(QStringLiteral("vpnSubscription"));
     m_subscription->setEchoMode(QLineEdit::Password);

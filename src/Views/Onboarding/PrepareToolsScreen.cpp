@@ -3,12 +3,12 @@
 #include "App/AppModel.h"
 #include "State/ToolProvisioningStore.h"
 #include "Styling/ButtonStyling.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/ActivityIndicator.h"
 #include "Views/ItemListAccessible.h"
-#include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/ToolProgressRow.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/ViewAccessibility.h"
 
 #include <QApplication>
@@ -38,14 +38,14 @@ public:
 };
 
 // A symbol and a text side by side; the text wraps.
-QWidget* labelWithSymbol(const QString& symbol, WizardLabel* text, const ThemeColor& symbolColor)
+QWidget* labelWithSymbol(const QString& symbol, TextLabel* text, const ThemeColor& symbolColor)
 {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Tokens::Space::xs + 2);
     const int side = text->fontMetrics().height();
-    auto* icon = new SymbolView(symbol, symbolColor, side);
+    auto* icon = new SymbolLabel(symbol, symbolColor, side);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
     return line;
@@ -58,9 +58,9 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     , m_model(&model)
     , m_list(new QListView)
     , m_failure(new QWidget)
-    , m_failureText(new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary()))
+    , m_failureText(new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary()))
     , m_tryAgain(new QPushButton(tr("Try Again")))
-    , m_log(new WizardLabel(QString(), TextStyle::caption2, ThemeColor::tertiary()))
+    , m_log(new TextLabel(QString(), TextStyle::caption2, ThemeColor::tertiary()))
     , m_spinnerTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("prepareToolsScreen"));
@@ -68,8 +68,8 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::md);
 
-    auto* intro = new WizardLabel(tr("mivo needs a couple of small open-source tools (yt-dlp and ffmpeg) to "
-                                     "download and convert audio."),
+    auto* intro = new TextLabel(tr("mivo needs a couple of small open-source tools (yt-dlp and ffmpeg) to "
+                                   "download and convert audio."),
         TextStyle::callout, ThemeColor::secondary());
     column->addWidget(intro->wrapping());
 
@@ -100,8 +100,8 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     m_failureLine = labelWithSymbol(
         QStringLiteral("exclamationmark.triangle"), m_failureText->wrapping(), ThemeColor::secondary());
     failureColumn->addWidget(m_failureLine);
-    m_hint = new WizardLabel(tr("Check your internet connection, or install yt-dlp and ffmpeg with your "
-                                "distribution's package manager, then try again."),
+    m_hint = new TextLabel(tr("Check your internet connection, or install yt-dlp and ffmpeg with your "
+                              "distribution's package manager, then try again."),
         TextStyle::caption, ThemeColor::secondary());
     failureColumn->addWidget(m_hint->wrapping());
     m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
@@ -109,8 +109,7 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     failureColumn->addWidget(m_tryAgain, 0, Qt::AlignLeft);
     column->addWidget(m_failure);
 
-    auto* readyText
-        = new WizardLabel(PrepareToolsScreen::readyText(), TextStyle::callout, ThemeColor::green());
+    auto* readyText = new TextLabel(PrepareToolsScreen::readyText(), TextStyle::callout, ThemeColor::green());
     m_ready = labelWithSymbol(QStringLiteral("checkmark.circle"), readyText, ThemeColor::green());
     m_ready->setObjectName(QStringLiteral("toolsReady"));
     column->addWidget(m_ready);

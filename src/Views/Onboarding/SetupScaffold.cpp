@@ -5,6 +5,8 @@
 #include "Styling/FocusRing.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/Onboarding/ConnectMusicScreen.h"
 #include "Views/Onboarding/DownloadSourcesScreen.h"
@@ -13,9 +15,7 @@
 #include "Views/Onboarding/Hairline.h"
 #include "Views/Onboarding/PrepareToolsScreen.h"
 #include "Views/Onboarding/SourceWarningWindow.h"
-#include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/WelcomeScreen.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 #include "Views/ViewAccessibility.h"
 #include "Views/WheelGuard.h"
@@ -54,10 +54,10 @@ class SetupHeader : public QWidget {
 public:
     SetupHeader(QWidget* parent)
         : QWidget(parent)
-        , m_symbol(new SymbolView(QString(), ThemeColor::accent(), Tokens::Space::xl, this))
-        , m_title(new WizardLabel(QString(), TextStyle::title2, ThemeColor::primary(), QFont::Bold, this))
+        , m_symbol(new SymbolLabel(QString(), ThemeColor::accent(), Tokens::Space::xl, this))
+        , m_title(new TextLabel(QString(), TextStyle::title2, ThemeColor::primary(), QFont::Bold, this))
         , m_subtitle(
-              new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary(), QFont::Normal, this))
+              new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary(), QFont::Normal, this))
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(Tokens::Space::lg, Tokens::Space::lg, Tokens::Space::lg, Tokens::Space::lg);
@@ -81,9 +81,9 @@ public:
     }
 
 private:
-    SymbolView* m_symbol;
-    WizardLabel* m_title;
-    WizardLabel* m_subtitle;
+    SymbolLabel* m_symbol;
+    TextLabel* m_title;
+    TextLabel* m_subtitle;
 };
 
 // One dot per step: the current one large in the accent colour, passed ones

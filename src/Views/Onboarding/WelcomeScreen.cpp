@@ -1,9 +1,9 @@
 #include "Views/Onboarding/WelcomeScreen.h"
 
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
-#include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/WelcomeHero.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QHBoxLayout>
@@ -19,9 +19,9 @@ QWidget* stepLine(const QString& symbol, const QString& text)
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Tokens::Space::sm);
-    auto* label = new WizardLabel(text, TextStyle::callout);
+    auto* label = new TextLabel(text, TextStyle::callout);
     const int side = label->fontMetrics().height();
-    auto* icon = new SymbolView(symbol, ThemeColor::accent(), side);
+    auto* icon = new SymbolLabel(symbol, ThemeColor::accent(), side);
     row->addWidget(icon);
     row->addWidget(label, 1);
     return line;
@@ -40,11 +40,11 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Tokens::Space::sm);
-    auto* headline = new WizardLabel(tr("Turn your playlists into a DJ-ready library"), TextStyle::title,
+    auto* headline = new TextLabel(tr("Turn your playlists into a DJ-ready library"), TextStyle::title,
         ThemeColor::primary(), QFont::Bold);
     headline->wrapping()->setAlignment(Qt::AlignHCenter);
-    auto* sentence = new WizardLabel(tr("mivo finds and downloads clean audio for the playlists you already "
-                                        "love, then drops them straight into your djay library."),
+    auto* sentence = new TextLabel(tr("mivo finds and downloads clean audio for the playlists you already "
+                                      "love, then drops them straight into your djay library."),
         TextStyle::body, ThemeColor::secondary());
     sentence->wrapping()->setAlignment(Qt::AlignHCenter);
     sentence->setMaximumWidth(440);

@@ -2,8 +2,8 @@
 
 #include "Styling/FocusRing.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
-#include "Views/Onboarding/WizardLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -26,7 +26,7 @@ QBoxLayout* layoutOf(QWidget* card)
     return static_cast<QBoxLayout*>(card->layout());
 }
 
-QWidget* titleAndText(WizardLabel* title, WizardLabel* text)
+QWidget* titleAndText(TextLabel* title, TextLabel* text)
 {
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);

@@ -15,7 +15,7 @@ class QWidget;
 namespace mivo {
 
 class GlassSurface;
-class WizardLabel;
+class TextLabel;
 
 // Small building blocks the wizard's screens share.
 namespace WizardParts {
@@ -26,7 +26,7 @@ GlassSurface* card(const GlassRole& role, Qt::Orientation orientation, int paddi
 QBoxLayout* layoutOf(QWidget* card);
 
 // A title over a wrapping description, spacing 2.
-QWidget* titleAndText(WizardLabel* title, WizardLabel* text);
+QWidget* titleAndText(TextLabel* title, TextLabel* text);
 
 // `widget` centred in a row: as wide as its maximum width allows, no wider.
 QBoxLayout* centred(QWidget* widget);

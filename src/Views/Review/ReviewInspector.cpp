@@ -7,6 +7,7 @@
 #include "Styling/FocusRing.h"
 #include "Styling/Format.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/Symbols.h"
 #include "Styling/Tokens.h"
 #include "Views/ArtworkView.h"
@@ -15,7 +16,6 @@
 #include "Views/FocusFrame.h"
 #include "Views/Review/CandidateDelegate.h"
 #include "Views/Review/CandidateListModel.h"
-#include "Views/SymbolLabel.h"
 #include "Views/ViewAccessibility.h"
 
 #include <QApplication>

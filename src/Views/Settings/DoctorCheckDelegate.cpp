@@ -19,7 +19,7 @@ namespace mivo {
 namespace {
 
 constexpr qreal kCheckSymbolSize = 16;
-constexpr int kDetailGap = 2;
+constexpr int kDetailGap = Tokens::Space::xxs;
 
 ButtonStyling::Spec fixButton()
 {

@@ -4,10 +4,10 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/FocusRing.h"
 #include "Styling/Symbols.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 #include "Views/LoadingNotice.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
 
 #include <QEvent>
@@ -27,7 +27,7 @@ SettingsPane::SettingsPane(AppModel& model, QWidget* parent, Reads reads)
     , m_form(nullptr)
     , m_body(new QWidget)
     , m_sections(new QVBoxLayout(m_body))
-    , m_errorLabel(new FormText({}, TextStyle::callout, ThemeColor::red(), this))
+    , m_errorLabel(new TextLabel({}, TextStyle::callout, ThemeColor::red(), this))
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -125,10 +125,10 @@ void SettingsPane::buildReadNotice()
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(Tokens::Space::xs);
-    auto* title = new FormText(tr("mivo could not read its settings from the helper."), TextStyle::headline);
+    auto* title = new TextLabel(tr("mivo could not read its settings from the helper."), TextStyle::headline);
     title->setWordWrap(true);
     words->addWidget(title);
-    m_readNoticeDetail = new FormText({}, TextStyle::callout, ThemeColor::secondary());
+    m_readNoticeDetail = new TextLabel({}, TextStyle::callout, ThemeColor::secondary());
     m_readNoticeDetail->setWordWrap(true);
     m_readNoticeDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     words->addWidget(m_readNoticeDetail);

@@ -3,9 +3,9 @@
 #include "Styling/GlassRole.h"
 #include "Styling/GlassSurface.h"
 #include "Styling/Symbols.h"
+#include "Styling/TextLabel.h"
 #include "Styling/ThemeColor.h"
 #include "Styling/Tokens.h"
-#include "Views/Settings/FormText.h"
 #include "Views/ViewAccessibility.h"
 
 #include <QBoxLayout>
@@ -77,10 +77,10 @@ private:
 
 SettingsSection::SettingsSection(const QString& header, const QString& footer, QWidget* parent)
     : QWidget(parent)
-    , m_header(new FormText(header, TextStyle::subheadline, ThemeColor::primary(), this))
+    , m_header(new TextLabel(header, TextStyle::subheadline, ThemeColor::primary(), this))
     , m_card(new GlassSurface(GlassRole::groupCard(), this))
     , m_rows(new QVBoxLayout(m_card))
-    , m_footer(new FormText(footer, TextStyle::caption, ThemeColor::secondary(), this))
+    , m_footer(new TextLabel(footer, TextStyle::caption, ThemeColor::secondary(), this))
     , m_footerSymbol(new QLabel(this))
 {
     m_footerSymbol->hide();
@@ -133,7 +133,7 @@ QWidget* SettingsSection::addRow(QBoxLayout* layout)
 QWidget* SettingsSection::addLabeledRow(const QString& label, QWidget* value)
 {
     auto* box = new QHBoxLayout;
-    auto* text = new FormText(label);
+    auto* text = new TextLabel(label);
     box->addWidget(text);
     box->addStretch(1);
     box->addWidget(value);
