@@ -15,11 +15,12 @@ start_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-de
 # session bus of the desktop settings' test comes from dbus-daemon; the desktop
 # entry and the metainfo are checked with the desktop's own validators; the
 # Wayland compositor the windows' smoke test runs on comes from weston and
-# qt6-wayland; the X server and window manager the main window is framed by
-# under test, from xvfb and openbox, and the keys and clicks given there from
-# xdotool.
+# qt6-wayland; the tests that hear what the windows announce switch Qt's
+# accessibility on through its platform interface (qt6-base-private-dev); the
+# X server and window manager the main window is framed by under test come from
+# xvfb and openbox, and the keys and clicks given there from xdotool.
 test_packages=(libbenchmark-dev clang libclang-rt-dev lld dbus-daemon desktop-file-utils appstream weston qt6-wayland
-               xvfb openbox xdotool)
+               qt6-base-private-dev xvfb openbox xdotool)
 
 # Installs those of the named packages that are missing.
 install_missing() {
@@ -83,10 +84,11 @@ suite() {
 }
 
 # The tree CI builds first: GCC, optimised, every warning an error.
-# The test programs' own code compiles at -O1, in two thirds of the time -O2
-# takes; the libraries and programs they test keep -O2.
+# The test programs' own code compiles without optimisation, as in the
+# sanitizer tree, in about an eighth less time than at -O1; the libraries and
+# programs they test keep -O2.
 normal_tree=(build-test -DMIVO_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-             -DMIVO_TEST_COMPILE_OPTIONS=-O1)
+             -DMIVO_TEST_COMPILE_OPTIONS=-O0)
 
 # The whole suite once more under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer: any report fails its test. Built with clang, whose
