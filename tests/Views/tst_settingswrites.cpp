@@ -15,7 +15,6 @@
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Settings/AccountsSettings.h"
 #include "Views/Settings/FormStepper.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/ProxySettings.h"
 #include "Views/Settings/QualitySettings.h"
