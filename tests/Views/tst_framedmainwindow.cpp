@@ -87,35 +87,33 @@ public:
     // Asks `window` to close, as its title bar's close button does.
     void close(xcb_window_t window) const
     {
-        xcb_client_message_event_t message {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = atom("WM_PROTOCOLS");
-        message.data.data32[0] = atom("WM_DELETE_WINDOW");
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(
-            m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(m_connection);
+        send(window, "WM_PROTOCOLS", atom("WM_DELETE_WINDOW"), window, XCB_EVENT_MASK_NO_EVENT);
     }
 
     // Asks the window manager to minimise `window`, as its title bar's button does.
     void minimise(xcb_window_t window) const
     {
-        xcb_client_message_event_t message {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = atom("WM_CHANGE_STATE");
-        message.data.data32[0] = kIconicState;
-        xcb_send_event(m_connection, 0, root(),
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char*>(&message));
-        xcb_flush(m_connection);
+        send(window, "WM_CHANGE_STATE", kIconicState, root(),
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     }
 
 private:
     static constexpr quint32 kIconicState = 3;
+
+    // A client message of `type` about `window`, sent to `destination`.
+    void send(
+        xcb_window_t window, const char* type, quint32 value, xcb_window_t destination, quint32 mask) const
+    {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom(type);
+        message.data.data32[0] = value;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, destination, mask, reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+    }
 
     xcb_connection_t* m_connection;
 };
