@@ -56,6 +56,21 @@ nlohmann::ordered_json toJson(const ArtworkRef& value)
     return object;
 }
 
+ArtworkRef ArtworkRef::fromAddress(const QString& text)
+{
+    QUrl parsed(text, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.isRelative())
+        return none();
+    // Held as read back from its own encoding: an address in another form than
+    // the one it is written in (a second '#' in the fragment, letters outside
+    // ASCII) would otherwise differ from itself once encoded. An address
+    // already in that form reads back as itself and is not parsed again.
+    const QString encoded = parsed.toString(QUrl::FullyEncoded);
+    if (encoded != text)
+        parsed = QUrl(encoded, QUrl::StrictMode);
+    return url(parsed);
+}
+
 // An unknown kind and an address that is not a valid absolute URL are no
 // failures: both mean there is no picture. An address is kept in the form its
 // encoding reads back as. A known kind without its payload key
@@ -68,15 +83,7 @@ void fromJson(const nlohmann::json& json, ArtworkRef& value)
     if (kind == u"url") {
         QString text;
         readKey(object, "url", text);
-        const QUrl parsed(text, QUrl::StrictMode);
-        if (!parsed.isValid() || parsed.isRelative()) {
-            value = ArtworkRef::none();
-        } else {
-            // Held as read back from its own encoding: an address in another form
-            // than the one it is written in (a second '#' in the fragment, letters
-            // outside ASCII) would otherwise differ from itself once encoded.
-            value = ArtworkRef::url(QUrl(parsed.toString(QUrl::FullyEncoded), QUrl::StrictMode));
-        }
+        value = ArtworkRef::fromAddress(text);
     } else if (kind == u"appleMusic") {
         ArtworkRef::AppleMusic artwork;
         readKey(object, "persistentID", artwork.persistentID);

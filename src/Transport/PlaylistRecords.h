@@ -44,6 +44,9 @@ struct ArtworkRef {
     static ArtworkRef url(const QUrl& url) { return { Url { url } }; }
     static ArtworkRef appleMusic(const QString& persistentID) { return { AppleMusic { persistentID } }; }
     static ArtworkRef mosaic(const QList<QString>& trackIds) { return { Mosaic { trackIds } }; }
+    // The picture at an address as the helper writes it: none unless it is a
+    // valid absolute URL.
+    static ArtworkRef fromAddress(const QString& text);
 
     bool operator==(const ArtworkRef&) const = default;
 };
