@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -103,6 +105,7 @@ public:
         const unsigned char* plain = m_p; // the run not yet copied to the buffer
         bool escaped = false;
         while (true) {
+            skipPlain();
             if (m_p == m_end)
                 return false;
             const unsigned c = *m_p;
@@ -236,6 +239,26 @@ public:
     }
 
 private:
+    // Passes the printable ASCII of a string up to its end, an escape or
+    // anything else, eight bytes at a time while it can.
+    void skipPlain()
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHighs = 0x8080808080808080;
+        const auto hasZeroByte = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+        while (m_end - m_p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, m_p, sizeof word);
+            const std::uint64_t special = (word & kHighs) | ((word - kOnes * 0x20) & ~word & kHighs)
+                | hasZeroByte(word ^ (kOnes * '"')) | hasZeroByte(word ^ (kOnes * '\\'));
+            if (special)
+                break;
+            m_p += 8;
+        }
+        while (m_p < m_end && *m_p >= 0x20 && *m_p < 0x80 && *m_p != '"' && *m_p != '\\')
+            ++m_p;
+    }
+
     void skipSpace()
     {
         while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))

@@ -56,6 +56,47 @@ nlohmann::ordered_json toJson(const ArtworkRef& value)
     return object;
 }
 
+namespace {
+
+// Whether the address is plainly in the form its encoding writes: a scheme in
+// lower case, "//", a host of lower-case names that each begin with a letter
+// (no number, no international name), and a path of letters, digits and
+// "-._~/" only. Anything else may be written otherwise once encoded.
+bool writtenAsEncoded(QStringView text)
+{
+    const auto isLower = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    if (size == 0 || !isLower(text[0]))
+        return false;
+    while (i < size && (isLower(text[i]) || isDigit(text[i]) || text[i] == u'+' || text[i] == u'.' || text[i] == u'-'))
+        ++i;
+    if (!text.sliced(i).startsWith(u"://"))
+        return false;
+    i += 3;
+    while (true) {
+        if (i >= size || !isLower(text[i]) || text.sliced(i).startsWith(u"xn--"))
+            return false;
+        while (i < size && (isLower(text[i]) || isDigit(text[i]) || text[i] == u'-'))
+            ++i;
+        if (i == size || text[i] == u'/')
+            break;
+        if (text[i] != u'.')
+            return false;
+        ++i;
+    }
+    for (; i < size; ++i) {
+        const QChar c = text[i];
+        if (!isLower(c) && !isDigit(c) && !(c >= u'A' && c <= u'Z') && c != u'-' && c != u'.' && c != u'_'
+            && c != u'~' && c != u'/')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ArtworkRef ArtworkRef::fromAddress(const QString& text)
 {
     QUrl parsed(text, QUrl::StrictMode);
@@ -65,6 +106,8 @@ ArtworkRef ArtworkRef::fromAddress(const QString& text)
     // the one it is written in (a second '#' in the fragment, letters outside
     // ASCII) would otherwise differ from itself once encoded. An address
     // already in that form reads back as itself and is not parsed again.
+    if (writtenAsEncoded(text))
+        return url(parsed);
     const QString encoded = parsed.toString(QUrl::FullyEncoded);
     if (encoded != text)
         parsed = QUrl(encoded, QUrl::StrictMode);

@@ -163,6 +163,18 @@ private slots:
         QTest::newRow("percent escapes of letters") << "https://img.example.com/%41%62c?q=%7e#%23x";
         QTest::newRow("an encoded slash") << "https://img.example.com/a%2Fb.jpg";
         QTest::newRow("capital scheme and host") << "HTTPS://IMG.Example.COM/A.jpg";
+        // Plain addresses, which are taken as they are written.
+        QTest::newRow("plain") << "https://artwork.example.com/track/462CB6F8AF541A4E.jpg";
+        QTest::newRow("dot segments") << "https://img.example.com/a/../b/./c.jpg";
+        QTest::newRow("an empty path segment") << "https://img.example.com//a.jpg";
+        QTest::newRow("no path") << "https://img.example.com";
+        QTest::newRow("a host ending in a dot") << "https://img.example.com./a.jpg";
+        QTest::newRow("a file address") << "file://host/a/b.jpg";
+        QTest::newRow("an international host in ASCII") << "https://xn--caf-dma.example/a.jpg";
+        QTest::newRow("a short IPv4 address") << "http://127.1/a.jpg";
+        QTest::newRow("a hexadecimal IPv4 address") << "http://0x7f.0.0.1/a.jpg";
+        QTest::newRow("a host label of digits") << "http://img.3d.example/a.jpg";
+        QTest::newRow("a port") << "https://img.example.com:443/a.jpg";
     }
     void artworkAddressSurvivesItsEncoding()
     {
