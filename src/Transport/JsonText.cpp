@@ -566,7 +566,7 @@ private:
         if (*kind == "url") {
             if (!address)
                 return false;
-            artwork = ArtworkRef::fromAddress(*address);
+            artwork = m_addresses(*address);
         } else if (*kind == "appleMusic") {
             if (!persistentID)
                 return false;
@@ -624,6 +624,7 @@ private:
 
     Cursor& m_cursor;
     SharedTexts m_shared;
+    ArtworkAddressReader m_addresses;
 };
 
 } // namespace

@@ -114,6 +114,29 @@ ArtworkRef ArtworkRef::fromAddress(const QString& text)
     return url(parsed);
 }
 
+ArtworkRef ArtworkAddressReader::operator()(const QString& text)
+{
+    if (!writtenAsEncoded(text))
+        return ArtworkRef::fromAddress(text);
+    // Plain: a scheme, "://", a host and a path of plain characters from the
+    // first slash after the host on.
+    const qsizetype hostStart = text.indexOf(u"://") + 3;
+    const qsizetype pathStart = text.indexOf(u'/', hostStart);
+    const QStringView origin = pathStart < 0 ? QStringView(text) : QStringView(text).first(pathStart);
+    if (origin != m_origin) {
+        m_base = QUrl(origin.toString(), QUrl::StrictMode);
+        m_origin = origin.toString();
+    }
+    if (!m_base.isValid() || m_base.isRelative())
+        return ArtworkRef::fromAddress(text);
+    QUrl address = m_base;
+    if (pathStart >= 0)
+        address.setPath(text.sliced(pathStart), QUrl::StrictMode);
+    if (!address.isValid())
+        return ArtworkRef::fromAddress(text);
+    return ArtworkRef::url(address);
+}
+
 // An unknown kind and an address that is not a valid absolute URL are no
 // failures: both mean there is no picture. An address is kept in the form its
 // encoding reads back as. A known kind without its payload key

@@ -51,6 +51,18 @@ struct ArtworkRef {
     bool operator==(const ArtworkRef&) const = default;
 };
 
+// Reads artwork addresses one after another as ArtworkRef::fromAddress does,
+// and faster when they are plain and share their scheme and host: those are
+// read once, and their texts shared by the addresses read.
+class ArtworkAddressReader {
+public:
+    ArtworkRef operator()(const QString& text);
+
+private:
+    QString m_origin; // "scheme://host" of m_base
+    QUrl m_base;
+};
+
 // One playlist (or folder of playlists) of a source's library.
 struct PlaylistDTO {
     QString id {};

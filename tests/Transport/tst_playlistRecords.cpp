@@ -190,6 +190,34 @@ private slots:
         QCOMPARE(QString::fromStdString(toJson(second).dump()), QString::fromStdString(encoded.dump()));
     }
 
+    // Addresses read one after another, sharing what they have in common, give
+    // what each gives read on its own, and are written out alike.
+    void addressesReadInARowReadAsAlone_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::newRow("one host") << QStringList { "https://a.example/x.jpg", "https://a.example/y/z.jpg",
+            "https://a.example", "https://a.example/" };
+        QTest::newRow("hosts in turn") << QStringList { "https://a.example/x.jpg", "https://b.example/x.jpg",
+            "https://a.example/x.jpg", "http://a.example/x.jpg" };
+        QTest::newRow("plain and not") << QStringList { "https://a.example/x", "https://a.example/%41",
+            "HTTPS://a.example/x", "https://a.example/x?q", "https://a.example/x" };
+        QTest::newRow("an invalid host")
+            << QStringList { "https://a..b/x", "https://a..b/y", "https://a.b/y" };
+        QTest::newRow("no picture") << QStringList { "", "https://", "https://a.example/x", "a.example/x" };
+    }
+    void addressesReadInARowReadAsAlone()
+    {
+        QFETCH(QStringList, addresses);
+        ArtworkAddressReader reader;
+        for (const QString& address : std::as_const(addresses)) {
+            const ArtworkRef alone = ArtworkRef::fromAddress(address);
+            const ArtworkRef inARow = reader(address);
+            QVERIFY2(inARow == alone, qPrintable(address));
+            QCOMPARE(
+                QString::fromStdString(toJson(inARow).dump()), QString::fromStdString(toJson(alone).dump()));
+        }
+    }
+
     // A missing required key, a wrong JSON type or a string outside a vocabulary
     // fails the whole record.
     void rejectsMalformed_data()
