@@ -141,7 +141,8 @@ void makeRows(const PreviewTracksResult& decoded)
     rows.reserve(decoded.tracks.size());
     for (const PreviewTrackDTO& track : decoded.tracks)
         rows.append(std::make_shared<TrackModel>(track));
-    PlaylistGroup group(QStringLiteral("spotify:pl-gen-1"), QStringLiteral("Generated 1"), 0, std::move(rows));
+    PlaylistGroup group(
+        QStringLiteral("spotify:pl-gen-1"), QStringLiteral("Generated 1"), 0, std::move(rows));
     benchmark::DoNotOptimize(group.total());
 }
 
@@ -167,7 +168,8 @@ void BM_RowsFromTheSameReplyLineInMemory(benchmark::State& state)
     for (auto _ : state) {
         bool leftOut = false;
         benchmark::DoNotOptimize(parseJsonLineWithout(line, "result", leftOut));
-        makeRows(HelperClienting::decodeResult<PreviewTracksResult>(JSONValue::unparsedMember(line, "result")));
+        makeRows(
+            HelperClienting::decodeResult<PreviewTracksResult>(JSONValue::unparsedMember(line, "result")));
     }
     state.SetItemsProcessed(long(state.iterations()) * kTracks);
     state.counters["reply_bytes"] = double(line.size());
