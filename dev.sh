@@ -15,8 +15,10 @@ start_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-de
 # session bus of the desktop settings' test comes from dbus-daemon; the desktop
 # entry and the metainfo are checked with the desktop's own validators; the
 # Wayland compositor the windows' smoke test runs on comes from weston and
-# qt6-wayland.
-test_packages=(libbenchmark-dev clang libclang-rt-dev lld dbus-daemon desktop-file-utils appstream weston qt6-wayland)
+# qt6-wayland; the tests that hear what the windows announce switch Qt's
+# accessibility on through its platform interface (qt6-base-private-dev).
+test_packages=(libbenchmark-dev clang libclang-rt-dev lld dbus-daemon desktop-file-utils appstream weston qt6-wayland
+               qt6-base-private-dev)
 
 # Installs those of the named packages that are missing.
 install_missing() {

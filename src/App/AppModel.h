@@ -1,5 +1,11 @@
 #pragma once
 
+#include "App/AccountActions.h"
+#include "App/HelperSession.h"
+#include "App/OnboardingFlow.h"
+#include "App/PreferencesProblemBanner.h"
+#include "App/ReviewFocus.h"
+#include "App/SyncControl.h"
 #include "Base/MonotonicClock.h"
 #include "State/AccountModel.h"
 #include "State/AutomationConsent.h"
@@ -35,11 +41,13 @@
 
 namespace mivo {
 
-// The root of the application's observable state and the only owner of the helper
-// link. start() launches the helper, creates the stores that need it, runs the
-// initial fetch and starts the event bridge, which hands every helper event to the
-// sync store first and then to the one other store the event concerns. The windows
-// call the user actions below; they never talk to the helper client themselves.
+// The root of the application's observable state. It holds the sync store and the
+// command-line tool's store, and hands each of its jobs to a part of its own: the
+// helper link with the stores that need it (HelperSession), the control of a sync
+// (SyncControl), the review inspector's focus (ReviewFocus), the setup wizard
+// (OnboardingFlow), the accounts (AccountActions) and the banner of preferences
+// that cannot be stored (PreferencesProblemBanner). The windows call the user
+// actions below; they never talk to the helper client themselves.
 //
 // Lives on the main thread. Work that talks to the helper runs in tasks that cannot
 // be cancelled: each checks that the model still exists after every wait, and work
@@ -101,7 +109,7 @@ public:
     // the same grace to be answered; one that is not is logged with its fields.
     std::optional<HelperProcess::Stop> stopHelper();
 
-    HelperClienting* client() const { return m_client.get(); }
+    HelperClienting* client() const { return m_session.client(); }
     SyncStore& sync() override { return *m_sync; }
     CLIToolStore& cliTool() { return *m_cliTool; }
     AutomationConsent& automationPermission() { return m_automationPermission; }
@@ -110,28 +118,28 @@ public:
     // The clock the model and its views measure time on.
     MonotonicClock& clock() const { return *m_options.clock; }
     // Absent until a client is attached; then the same stores for the model's life.
-    LibraryStore* library() const { return m_library; }
-    PreviewStore* preview() const { return m_preview; }
-    SettingsStore* settings() const override { return m_settings; }
-    DiagnosticsStore* diagnostics() const { return m_diagnostics; }
-    OrphansStore* orphans() const { return m_orphans; }
-    ToolProvisioningStore* toolProvisioning() const { return m_toolProvisioning; }
+    LibraryStore* library() const { return m_session.library(); }
+    PreviewStore* preview() const { return m_session.preview(); }
+    SettingsStore* settings() const override { return m_session.settings(); }
+    DiagnosticsStore* diagnostics() const { return m_session.diagnostics(); }
+    OrphansStore* orphans() const { return m_session.orphans(); }
+    ToolProvisioningStore* toolProvisioning() const { return m_session.toolProvisioning(); }
 
     // The user-facing text of the failure that kept the helper link from starting,
     // or that ended it for good (a clean exit, restarts given up, a failed
     // relaunch); isReady is then false. A later successful start clears it.
-    const std::optional<QString>& startupError() const { return m_startupError; }
-    bool isReady() const { return m_isReady; }
+    const std::optional<QString>& startupError() const { return m_session.startupError(); }
+    bool isReady() const { return m_session.isReady(); }
 
-    const std::optional<QString>& focusedReviewTrackId() const { return m_focusedReviewTrackId; }
+    const std::optional<QString>& focusedReviewTrackId() const { return m_review.focusedTrackId(); }
     void setFocusedReviewTrackId(std::optional<QString> trackId);
-    bool isInspectorPresented() const { return m_isInspectorPresented; }
+    bool isInspectorPresented() const { return m_review.isInspectorPresented(); }
     void setInspectorPresented(bool presented);
-    bool isOnboardingPresented() const { return m_isOnboardingPresented; }
+    bool isOnboardingPresented() const { return m_onboarding.isPresented(); }
     void setOnboardingPresented(bool presented);
 
     // The setup wizard's state while the wizard is shown; none otherwise.
-    SetupCoordinator* setupCoordinator() const { return m_setupCoordinator; }
+    SetupCoordinator* setupCoordinator() const { return m_onboarding.coordinator(); }
     // Shows the setup wizard: reads the configuration first when none has been
     // read yet (until a read brought it or failed), then makes a new
     // coordinator, which follows the settings store's configuration while the
@@ -143,7 +151,7 @@ public:
     void beginOnboarding(std::optional<SetupCoordinator::Mode> mode = std::nullopt);
     // From the beginning of start() until its configuration read ended, with a
     // configuration or a failure (also when a newer read took its place).
-    bool isReadingStartupConfig() const { return m_readingStartupConfig; }
+    bool isReadingStartupConfig() const { return m_session.isReadingStartupConfig(); }
     // The wizard's last step: hides it and drops its coordinator, then reads the
     // configuration and the playlists of all sources again. Returns at once;
     // "didOnboard" is left to the caller.
@@ -197,7 +205,7 @@ public:
     QCoro::Task<void> connectSpotify() override;
     // Whether a sign-in to that service is under way (from the request until the
     // configuration and playlists were read again); signingInChanged() tells.
-    bool isSigningIn(AccountService service) const { return m_signingIn.contains(service); }
+    bool isSigningIn(AccountService service) const { return m_accounts.isSigningIn(service); }
     // The helper's Spotify sign-in parameters, decoded as T. Throws HelperError.
     template <class T> QCoro::Task<T> requestSpotifyAuthParams();
     // Hands an account token to the helper; one whose answer was lost is
@@ -215,7 +223,7 @@ public:
     // when it is given, lists that app's playlists at once. Never throws.
     QCoro::Task<void> requestMusicAppAccess();
 
-    static constexpr std::chrono::seconds kConnectSpotifyTimeout { 300 };
+    static constexpr std::chrono::seconds kConnectSpotifyTimeout = AccountActions::kConnectSpotifyTimeout;
     static constexpr qsizetype kLogCapacity = 500;
 
 signals:
@@ -231,80 +239,21 @@ signals:
     void signingInChanged();
 
 private:
-    void attach(std::unique_ptr<HelperClienting> client);
-    // Shows in the banner why the preferences are not stored, or withdraws it.
-    void showPreferencesProblem();
-    void startBridge();
-    // Turns the event loop until the settings store has no write unanswered,
-    // at most for `grace`; logs the fields of those still not known to be saved.
-    void awaitSettingsWrites(std::chrono::milliseconds grace);
-    QCoro::Task<void> runBridge(QPointer<HelperEventStream> stream, quint64 generation);
-    bool isCurrentBridge(quint64 generation) const { return generation == m_bridgeGeneration; }
-    // The event stream ended for good: the helper will not come back.
-    void helperGone(StreamEnd reason);
-    QCoro::Task<void> initialFetch();
-    void route(const HelperEvent& event);
-    void route(const ServerEvent& event);
-    QCoro::Task<void> refreshSettings();
-    QCoro::Task<void> openOnboarding(SetupCoordinator::Mode mode, bool readFirst);
-    // start()'s configuration read has ended, whatever came of it.
-    void startupConfigReadEnded();
-    void setSetupCoordinator(SetupCoordinator* coordinator);
-    // The selected playlists that are not folders, each id resolved to its first
-    // playlist, sorted by name as the user's locale orders names.
-    QList<PlaylistDTO> selectedPlaylists() const;
-    QCoro::Task<void> runStart(quint64 attempt);
-    // A start cleared the preview; when the run is over (or never began) without a
-    // playlist of it reported, the detail would show nothing: the selection's
-    // preview comes back. With `retryFailed`, playlists whose tracks could not be
-    // fetched are asked for again.
-    void restorePreview(bool retryFailed);
-    QCoro::Task<void> sendCancel(std::optional<QString> runId);
-    QCoro::Task<void> sendReview(QString trackId, ReviewDecision decision);
-    HelperClienting& requireClient() const;
-    void setStartupError(std::optional<QString> error);
-    void setReady(bool ready);
-    void setSigningIn(AccountService service, bool signingIn);
-
     Options m_options;
-    std::unique_ptr<HelperClienting> m_client;
     SyncStore* m_sync;
     CLIToolStore* m_cliTool;
     AutomationConsent& m_automationPermission;
-    QPointer<LibraryStore> m_library;
-    QPointer<PreviewStore> m_preview;
-    QPointer<SettingsStore> m_settings;
-    QPointer<DiagnosticsStore> m_diagnostics;
-    QPointer<OrphansStore> m_orphans;
-    QPointer<ToolProvisioningStore> m_toolProvisioning;
-    std::optional<QString> m_startupError;
-    bool m_isReady = false;
-    std::optional<QString> m_focusedReviewTrackId;
-    bool m_isInspectorPresented = false;
-    bool m_isOnboardingPresented = false;
-    QList<AccountService> m_signingIn;
-    // A child of the model; a replaced one is deleted once control returns to
-    // the event loop, so a view that called in through it is not cut short.
-    QPointer<SetupCoordinator> m_setupCoordinator;
-    // From the beginning of start() until its configuration read ended; a wizard
-    // asked for meanwhile opens then, with the mode of the last request.
-    bool m_readingStartupConfig = false;
-    std::optional<SetupCoordinator::Mode> m_onboardingAfterStartup;
-    // Counts bridges: a bridge that is no longer the current one routes nothing.
-    quint64 m_bridgeGeneration = 0;
-    // Counts starts of a sync: only the newest one writes its outcome.
-    quint64 m_startGeneration = 0;
-    // Whether a start waits for its answer, and the phase before the first of the
-    // starts waiting: a start that comes to nothing goes back to that phase.
-    bool m_startPending = false;
-    SyncPhase m_phaseBeforeStart = SyncPhase::idle;
-    // The banner that says why the preferences are not stored, while it is due.
-    std::optional<SyncBanner> m_preferencesBanner;
+    HelperSession m_session;
+    SyncControl m_syncControl;
+    ReviewFocus m_review;
+    OnboardingFlow m_onboarding;
+    AccountActions m_accounts;
+    PreferencesProblemBanner m_preferencesBanner;
 };
 
 template <class T> QCoro::Task<T> AppModel::requestSpotifyAuthParams()
 {
-    HelperClienting& client = requireClient();
+    HelperClienting& client = m_session.requireClient();
     QCoro::Task<T> reply
         = client.template request<T>(Request::getSpotifyAuthParams(), HelperClienting::kDefaultTimeout);
     co_return co_await std::move(reply);

@@ -44,12 +44,19 @@ LibraryStore::LibraryStore(HelperClienting& client, QObject* parent)
 
 void LibraryStore::setSelection(const QSet<QString>& selection)
 {
+    m_held.subtract(selection);
     if (m_selection == selection)
         return;
     m_selection = selection;
     updateSelectedPlaylistCount();
     emit selectionChanged();
     m_changed.schedule();
+}
+
+void LibraryStore::setSelection(const QSet<QString>& selection, const QSet<QString>& held)
+{
+    m_held = held;
+    setSelection(selection);
 }
 
 void LibraryStore::setPlaylists(QList<PlaylistDTO> playlists)
@@ -62,6 +69,7 @@ void LibraryStore::setPlaylists(QList<PlaylistDTO> playlists)
     // Walk backwards so that an id's first playlist is the one kept.
     for (qsizetype i = m_playlists.size() - 1; i >= 0; --i)
         m_firstIndex[m_playlists[i].id] = i;
+    m_held.removeIf([this](const QString& id) { return !m_firstIndex.contains(id); });
     updateSelectedPlaylistCount();
     emit playlistsChanged();
     m_changed.schedule();

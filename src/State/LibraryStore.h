@@ -51,7 +51,19 @@ public:
     const QList<PlaylistDTO>& playlists() const { return m_playlists; }
     LoadState loadState() const { return m_loadState; }
     const QSet<QString>& selection() const { return m_selection; }
+    // The held playlists that the new selection holds are held no longer.
     void setSelection(const QSet<QString>& selection);
+    // The selection and, beside it, the playlists held until they show again.
+    void setSelection(const QSet<QString>& selection, const QSet<QString>& held);
+    // Selected playlists that the sidebar hides now (a filter, or a folder closed
+    // over some of them): they are out of the selection, so Sync leaves them
+    // alone, and the sidebar selects them again once they show, unless the
+    // selection was replaced as a whole meanwhile. A refresh that takes one away
+    // forgets it.
+    const QSet<QString>& heldSelection() const { return m_held; }
+    // A selection that replaces the whole one (a plain click or arrow key) lets
+    // the held playlists go.
+    void dropHeldSelection() { m_held.clear(); }
 
     // Lists the playlists of one source, or of all sources without one. The answer
     // replaces the playlists of the sources it covers and keeps the others; a
@@ -102,6 +114,7 @@ private:
     QHash<QString, qsizetype> m_firstIndex; // id → index of its first playlist
     LoadState m_loadState;
     QSet<QString> m_selection;
+    QSet<QString> m_held; // never meets m_selection
     int m_selectedPlaylistCount = 0;
     ReadSequence m_reads;
     // The newest read begun for all sources, and for each single source.

@@ -32,7 +32,7 @@ namespace mivo {
 
 namespace {
 
-constexpr qreal kSymbolSpacing = 4;
+constexpr qreal kSymbolSpacing = Tokens::Space::xs;
 
 // The outline of a text field or of a check box that is off: 3:1 against the
 // window, a card on it, a card on a panel (the wizard's) and the field's own
@@ -186,7 +186,7 @@ qreal popupCheckColumn(const QFont& font)
 
 // Scroll bars: a thin rounded handle, inset from the bar's edges.
 constexpr int kScrollBarExtent = 10;
-constexpr int kScrollBarInset = 2;
+constexpr int kScrollBarInset = Tokens::Space::xxs;
 constexpr int kScrollBarMinimumHandle = 24;
 
 QRect scrollBarRect(const QStyleOptionSlider& bar, QStyle::SubControl subControl)
@@ -669,7 +669,7 @@ QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option, c
     if (element == SE_LineEditContents) {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
         if (frame && frame->lineWidth > 0)
-            rect.adjust(int(Tokens::Space::xs), 0, -int(Tokens::Space::xs), 0);
+            rect.adjust(Tokens::Space::xs, 0, -Tokens::Space::xs, 0);
     }
     return rect;
 }

@@ -5,6 +5,7 @@
 #include "Styling/SourceBadge.h"
 #include "Styling/SourceLogo.h"
 #include "Styling/StatusPill.h"
+#include "Styling/SymbolLabel.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -14,6 +15,8 @@ namespace mivo::AtomAccessibility {
 
 namespace {
 
+constexpr const char* kHidden = "mivoAccessibleHidden";
+
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -21,7 +24,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     auto* widget = static_cast<QWidget*>(object);
     if (qobject_cast<SourceLogo*>(object))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
-    if (qobject_cast<SourceBadge*>(object) || qobject_cast<StatusPill*>(object))
+    if (qobject_cast<SourceBadge*>(object) || qobject_cast<StatusPill*>(object)
+        || qobject_cast<SymbolLabel*>(object))
         return new QAccessibleWidget(widget, QAccessible::StaticText);
     if (auto* meter = qobject_cast<ConfidenceMeter*>(object)) {
         const QPointer<ConfidenceMeter> guarded(meter);
@@ -38,6 +42,16 @@ void install()
 {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(factory); });
+}
+
+void hide(QWidget* widget)
+{
+    widget->setProperty(kHidden, true);
+}
+
+bool isHidden(const QWidget* widget)
+{
+    return widget->property(kHidden).toBool();
 }
 
 } // namespace mivo::AtomAccessibility

@@ -2,6 +2,7 @@
 
 #include "Styling/AssetImages.h"
 #include "Styling/AtomAccessibility.h"
+#include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 
 #include <QPainter>
@@ -11,7 +12,7 @@ namespace mivo {
 
 namespace {
 constexpr qreal kIconSide = 12;
-constexpr qreal kSpacing = 4;
+constexpr qreal kSpacing = Tokens::Space::xs;
 } // namespace
 
 SourceBadge::SourceBadge(const std::optional<Style>& style, QWidget* parent)

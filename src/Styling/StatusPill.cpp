@@ -11,7 +11,7 @@
 namespace mivo {
 
 namespace {
-constexpr qreal kPillSpacing = 4;
+constexpr qreal kPillSpacing = Tokens::Space::xs;
 
 qreal symbolSide(const QFont& font)
 {

@@ -8,35 +8,37 @@
 #include <QtGlobal>
 #include <optional>
 
-// The fixed visual constants the windows share. Lengths are in device-independent
-// pixels; colours are ThemeColors (fixed service colours, named system colours).
+// The fixed visual constants the windows share. Lengths are whole device-independent
+// pixels, typed int so that layouts, margins and integer geometry take them as they are
+// and painting in qreal widens them without loss; colours are ThemeColors (fixed
+// service colours, named system colours).
 namespace mivo::Tokens {
 
 // Spacing scale.
 namespace Space {
-inline constexpr qreal xxs = 2;
-inline constexpr qreal xs = 4;
-inline constexpr qreal sm = 8;
-inline constexpr qreal md = 12;
-inline constexpr qreal lg = 16;
-inline constexpr qreal xl = 24;
-inline constexpr qreal xxl = 32;
+inline constexpr int xxs = 2;
+inline constexpr int xs = 4;
+inline constexpr int sm = 8;
+inline constexpr int md = 12;
+inline constexpr int lg = 16;
+inline constexpr int xl = 24;
+inline constexpr int xxl = 32;
 } // namespace Space
 
 // Corner radii.
 namespace Radius {
-inline constexpr qreal chip = 6;
-inline constexpr qreal control = 8;
-inline constexpr qreal card = 12;
-inline constexpr qreal panel = 16;
+inline constexpr int chip = 6;
+inline constexpr int control = 8;
+inline constexpr int card = 12;
+inline constexpr int panel = 16;
 } // namespace Radius
 
 // Edge lengths of square artwork.
 namespace Art {
-inline constexpr qreal row = 30; // a row of the track table
-inline constexpr qreal sidebar = 22; // a playlist row of the sidebar
-inline constexpr qreal header = 56; // the playlist group header
-inline constexpr qreal inspector = 64; // the header of the review inspector
+inline constexpr int row = 30; // a row of the track table
+inline constexpr int sidebar = 22; // a playlist row of the sidebar
+inline constexpr int header = 56; // the playlist group header
+inline constexpr int inspector = 64; // the header of the review inspector
 } // namespace Art
 
 // Identity of the playlist sources and download sources.

@@ -1,9 +1,9 @@
 #include "Views/AboutWindow.h"
 
 #include "Styling/Symbols.h"
+#include "Styling/TextLabel.h"
 #include "Styling/ThemeColor.h"
 #include "Styling/Tokens.h"
-#include "Views/Settings/FormText.h"
 #include "Views/ViewAccessibility.h"
 #include "Views/WindowPlacement.h"
 
@@ -38,14 +38,14 @@ AboutWindow::AboutWindow(const QString& version, QWidget* parent)
     layout->addWidget(m_emblem, 0, Qt::AlignHCenter);
     layout->addSpacing(Tokens::Space::md);
 
-    auto* name = new FormText(QStringLiteral("mivo"), TextStyle::title2);
+    auto* name = new TextLabel(QStringLiteral("mivo"), TextStyle::title2);
     name->setTextStyle(TextStyle::title2, QFont::Bold);
     name->setObjectName(QStringLiteral("aboutName"));
     auto* versionText
-        = new FormText(tr("Version %1").arg(version), TextStyle::callout, ThemeColor::secondary());
+        = new TextLabel(tr("Version %1").arg(version), TextStyle::callout, ThemeColor::secondary());
     versionText->setObjectName(QStringLiteral("aboutVersion"));
     versionText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* tagline = new FormText(taglineText(), TextStyle::callout);
+    auto* tagline = new TextLabel(taglineText(), TextStyle::callout);
     tagline->setObjectName(QStringLiteral("aboutTagline"));
     tagline->setWordWrap(true);
     for (QLabel* label :

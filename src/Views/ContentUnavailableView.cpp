@@ -64,16 +64,16 @@ ContentUnavailableView::ContentUnavailableView(
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* layout = new QVBoxLayout(this);
-    const int margin = int(Tokens::Space::lg);
+    const int margin = Tokens::Space::lg;
     layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(int(Tokens::Space::sm));
+    layout->setSpacing(Tokens::Space::sm);
     layout->addStretch(1);
     layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
-    layout->addSpacing(int(Tokens::Space::xs));
+    layout->addSpacing(Tokens::Space::xs);
     layout->addWidget(m_title);
     layout->addWidget(m_description);
-    m_actions->setSpacing(int(Tokens::Space::sm));
-    m_actions->setContentsMargins(0, int(Tokens::Space::xs), 0, 0);
+    m_actions->setSpacing(Tokens::Space::sm);
+    m_actions->setContentsMargins(0, Tokens::Space::xs, 0, 0);
     layout->addLayout(m_actions);
     layout->addStretch(1);
     setAccessibleName(title);

@@ -26,6 +26,105 @@ std::optional<bool> checkedOf(const QModelIndex& index)
     return check.isValid() ? std::optional<bool>(check.toInt() == Qt::Checked) : std::nullopt;
 }
 
+// One of a row's own actions as the button the row draws for it: pressing
+// it does the action, as a click on the drawn button does.
+class RowActionButton : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowActionButton(QAbstractItemView* view, const QModelIndex& index, const QString& action)
+        : m_view(view)
+        , m_index(index)
+        , m_action(action)
+    {
+    }
+
+    bool isValid() const override
+    {
+        return m_view && m_index.isValid()
+            && m_index.data(ItemListAccessible::ActionsRole).toStringList().contains(m_action);
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        QAccessibleInterface* list = m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
+        return list && m_index.isValid() ? list->child(m_index.row()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    void setText(QAccessible::Text, const QString&) override { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            return m_action;
+        case QAccessible::Description:
+            return m_index.data(Qt::DisplayRole).toString();
+        default:
+            return {};
+        }
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const auto* buttons = dynamic_cast<const RowActionButtons*>(m_view->itemDelegateForIndex(m_index));
+        const QRect drawn
+            = buttons ? buttons->actionButtonRect(m_view, m_index, m_action) : m_view->visualRect(m_index);
+        return drawn.translated(m_view->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        if (!m_index.flags().testFlag(Qt::ItemIsEnabled) || !m_view->isEnabled())
+            state.disabled = true;
+        if (!m_view->viewport()->rect().intersects(m_view->visualRect(m_index)))
+            state.offscreen = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!isValid() || state().disabled)
+            return {};
+        return { pressAction() };
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (!actionNames().contains(name))
+            return;
+        const_cast<QAbstractItemModel*>(m_index.model())
+            ->setData(m_index, m_action, ItemListAccessible::ActionRole);
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    const QString& action() const { return m_action; }
+
+private:
+    QPointer<QAbstractItemView> m_view;
+    QPersistentModelIndex m_index;
+    QString m_action;
+};
+
 // One row of a list, for as long as the row is there.
 class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -36,17 +135,51 @@ public:
         , m_expanded(expanded())
         , m_picked(picked())
         , m_checked(checkedOf(index))
+        , m_name(text(QAccessible::Name))
+        , m_description(text(QAccessible::Description))
     {
+    }
+
+    ~ItemAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_buttons))
+            QAccessible::deleteAccessibleInterface(id);
     }
 
     bool isValid() const override { return m_view && m_index.isValid(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    // The buttons of the row's own actions.
+    int childCount() const override { return isValid() ? int(ownActions().size()) : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QStringList actions = isValid() ? ownActions() : QStringList();
+        if (index < 0 || index >= actions.size())
+            return nullptr;
+        const QString& action = actions[index];
+        if (const auto found = m_buttons.constFind(action); found != m_buttons.constEnd())
+            return QAccessible::accessibleInterface(found.value());
+        auto* button = new RowActionButton(m_view, m_index, action);
+        m_buttons.insert(action, QAccessible::registerAccessibleInterface(button));
+        return button;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child || child->object() || child->role() != QAccessible::Button || child->parent() != this)
+            return -1;
+        return int(ownActions().indexOf(static_cast<const RowActionButton*>(child)->action()));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int index = 0; index < childCount(); ++index) {
+            QAccessibleInterface* button = child(index);
+            if (button && button->rect().contains(x, y))
+                return button;
+        }
+        return nullptr;
+    }
     QAccessible::Role role() const override { return m_role; }
     void setText(QAccessible::Text, const QString&) override { }
 
@@ -185,6 +318,8 @@ public:
             pressable->pressRow(m_index);
     }
 
+    QStringList ownActions() const { return m_index.data(ItemListAccessible::ActionsRole).toStringList(); }
+
     std::optional<bool> expanded() const
     {
         const QVariant open = m_index.isValid() ? m_index.data(ItemListAccessible::ExpandedRole) : QVariant();
@@ -198,10 +333,17 @@ public:
         return chosen.isValid() ? std::optional<bool>(chosen.toBool()) : std::nullopt;
     }
 
-    // What of the row's model-given states changed since it was last asked.
-    QAccessible::State takeChanges()
+    // What of the row's model-given states and texts changed since it was
+    // last asked.
+    struct Changes {
+        QAccessible::State states;
+        bool name = false;
+        bool description = false;
+    };
+    Changes takeChanges()
     {
-        QAccessible::State changed;
+        Changes changes;
+        QAccessible::State& changed = changes.states;
         const std::optional<bool> open = expanded();
         if (open != m_expanded) {
             changed.expanded = true;
@@ -216,7 +358,13 @@ public:
         m_expanded = open;
         m_picked = chosen;
         m_checked = checked;
-        return changed;
+        const QString name = text(QAccessible::Name);
+        const QString description = text(QAccessible::Description);
+        changes.name = name != m_name;
+        changes.description = description != m_description;
+        m_name = name;
+        m_description = description;
+        return changes;
     }
 
 private:
@@ -226,6 +374,9 @@ private:
     std::optional<bool> m_expanded;
     std::optional<bool> m_picked;
     std::optional<bool> m_checked;
+    QString m_name;
+    QString m_description;
+    mutable QHash<QString, QAccessible::Id> m_buttons;
 };
 
 ItemAccessible* asItem(QAccessibleInterface* iface)
@@ -346,6 +497,7 @@ QAccessibleInterface* ItemListAccessible::childAt(int x, int y) const
 
 void ItemListAccessible::rowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
+    const bool tellsTexts = view()->property(kTellsTextChanges).toBool();
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const auto found = m_items.constFind(QPersistentModelIndex(m_model->index(row, 0, topLeft.parent())));
         if (found == m_items.constEnd())
@@ -353,11 +505,20 @@ void ItemListAccessible::rowsChanged(const QModelIndex& topLeft, const QModelInd
         QAccessibleInterface* item = QAccessible::accessibleInterface(found.value());
         if (!item)
             continue;
-        const QAccessible::State changed = asItem(item)->takeChanges();
-        if (!changed.expanded && !changed.selected && !changed.checked)
+        const auto [changed, name, description] = asItem(item)->takeChanges();
+        if (changed.expanded || changed.selected || changed.checked) {
+            QAccessibleStateChangeEvent event(item, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (!tellsTexts)
             continue;
-        QAccessibleStateChangeEvent event(item, changed);
-        QAccessible::updateAccessibility(&event);
+        for (const auto& [changedText, type] : { std::pair { name, QAccessible::NameChanged },
+                 std::pair { description, QAccessible::DescriptionChanged } }) {
+            if (!changedText)
+                continue;
+            QAccessibleEvent event(item, type);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 

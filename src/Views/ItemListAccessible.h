@@ -22,6 +22,17 @@ protected:
     ~PressableRows() = default;
 };
 
+// A delegate that paints a row's own actions (ItemListAccessible::ActionsRole)
+// as buttons says where, in the view's viewport, it draws each.
+class RowActionButtons {
+public:
+    virtual QRect actionButtonRect(
+        const QAbstractItemView* view, const QModelIndex& index, const QString& action) const = 0;
+
+protected:
+    ~RowActionButtons() = default;
+};
+
 // A list of painted rows as assistive technology reads it: each row of the
 // model's first column is one item, named by the model's Qt::AccessibleTextRole
 // (else its display text) and described by Qt::AccessibleDescriptionRole, with
@@ -32,11 +43,22 @@ protected:
 // the one to use). A row's actions are a click's: a checkable row toggles, a
 // row of a pop-up's list is chosen, a row of a view that is PressableRows
 // presses its button; any selectable row can be made the current one. A model
-// that answers ActionsRole offers those actions on the row besides; doing one
-// sets its name on the row as ActionRole, so the model does what the row's
-// button or key does.
+// that answers ActionsRole offers those actions on the row besides, and each as
+// a push button of its own, a child of the row, named by the action and
+// described by the row's display text (drawn where the view's delegate says,
+// when it is RowActionButtons); doing one, or pressing its button, sets its
+// name on the row as ActionRole, so the model does what the row's button or
+// key does.
+//
+// A row tells of its states changing (opened, closed, picked, checked); on a
+// view whose kTellsTextChanges property is true, also of its name or its
+// description changing. That suits rows whose text says a step that changes
+// now and then (a tool installing), not rows whose text follows a running
+// count, which a screen reader would read out at every step.
 class ItemListAccessible : public QAccessibleWidget {
 public:
+    static constexpr const char* kTellsTextChanges = "mivoTellsRowTextChanges";
+
     // bool; absent for a row that does not fold.
     static constexpr int ExpandedRole = Qt::UserRole + 0x4d00;
     // bool; absent where the view's selection decides.
@@ -62,7 +84,8 @@ private:
     QAccessibleInterface* itemFor(const QModelIndex& index) const;
     void forgetStaleItems() const;
     void follow() const;
-    // Tells of the rows that opened, closed, were picked, checked or unchecked.
+    // Tells of the rows that opened, closed, were picked, checked or unchecked
+    // (and, where asked for, of those whose texts changed).
     void rowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     QAccessible::Role m_itemRole;

@@ -14,7 +14,7 @@ LoadingNotice::LoadingNotice(const QString& text, QWidget* parent)
     , m_text(new QLabel(text))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(int(Tokens::Space::md));
+    layout->setSpacing(Tokens::Space::md);
     layout->addStretch(1);
     layout->addWidget(new ActivityIndicator(20), 0, Qt::AlignHCenter);
     m_text->setFont(Typography::font(TextStyle::callout, font()));

@@ -234,13 +234,13 @@ void MainWindow::placeTopBanner()
         return;
     // The limit is the banner's own width; room it keeps around itself (its
     // contents margins, for a shadow) lies outside it.
-    const int margin = int(Tokens::Space::lg);
+    const int margin = Tokens::Space::lg;
     const QMargins outside = m_topBanner->contentsMargins();
     const int width = std::max(0, std::min(kTopBannerMaximumWidth, m_detailArea->width() - 2 * margin))
         + outside.left() + outside.right();
     const int height = m_topBanner->hasHeightForWidth() ? m_topBanner->heightForWidth(width)
                                                         : m_topBanner->sizeHint().height();
-    m_topBanner->setGeometry((m_detailArea->width() - width) / 2, int(Tokens::Space::sm), width, height);
+    m_topBanner->setGeometry((m_detailArea->width() - width) / 2, Tokens::Space::sm, width, height);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

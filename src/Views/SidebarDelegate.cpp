@@ -27,7 +27,7 @@ namespace {
 constexpr int kSidebarLogoSize = 16;
 constexpr int kFolderSymbolSize = 15;
 constexpr qreal kSidebarArtworkRadius = 4;
-constexpr int kTrailing = 12;
+constexpr int kTrailing = Tokens::Space::md;
 constexpr int kSelectionInset = 6;
 
 int depthOf(const QModelIndex& index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "State/LibraryTree.h"
+#include "Styling/Tokens.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -31,7 +32,7 @@ public:
     };
 
     // The artwork edge length of a playlist row.
-    static constexpr double kArtworkSize = 22;
+    static constexpr double kArtworkSize = Tokens::Art::sidebar;
 
     explicit SidebarModel(QObject* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "Views/ViewAccessibility.h"
 
+#include "Styling/AtomAccessibility.h"
 #include "Views/ItemListAccessible.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,6 @@ namespace mivo::ViewAccessibility {
 namespace {
 
 constexpr const char* kRole = "mivoAccessibleRole";
-constexpr const char* kHidden = "mivoAccessibleHidden";
 constexpr const char* kPageTab = "mivoAccessiblePageTab";
 constexpr const char* kItemRole = "mivoAccessibleItemRole";
 constexpr const char* kTellsCurrentRow = "mivoTellsCurrentRow";
@@ -354,12 +354,12 @@ void setRole(QWidget* widget, QAccessible::Role role)
 void hide(QWidget* widget)
 {
     install();
-    widget->setProperty(kHidden, true);
+    AtomAccessibility::hide(widget);
 }
 
 bool isHidden(const QWidget* widget)
 {
-    return widget->property(kHidden).toBool();
+    return AtomAccessibility::isHidden(widget);
 }
 
 void setItemList(QAbstractItemView* view, QAccessible::Role role, QAccessible::Role itemRole)

@@ -256,6 +256,35 @@ private slots:
             QCOMPARE(sent.request, Request::listPlaylists(source));
     }
 
+    // Held playlists are out of the selection and of what Sync sends; selecting
+    // one again, a selection that replaces the whole one and a refresh that takes
+    // one away each end its hold.
+    void heldPlaylistsStayOutOfTheSelection()
+    {
+        ScriptedHelperClient client;
+        LibraryStore store(client);
+        load(store, client, library());
+        store.setSelection({ "mix" }, { "zeta", "alpha", "mix" });
+        QCOMPARE(store.selection(), QSet<QString>({ "mix" }));
+        QCOMPARE(store.heldSelection(), QSet<QString>({ "zeta", "alpha" }));
+        QCOMPARE(store.selectionPayload().size(), 1);
+        QCOMPARE(store.selectedPlaylistCount(), 1);
+
+        store.setSelection({ "mix", "zeta" });
+        QCOMPARE(store.heldSelection(), QSet<QString>({ "alpha" }));
+
+        QList<PlaylistDTO> fewer = library();
+        fewer.removeIf([](const PlaylistDTO& p) { return p.id == u"alpha" || p.id == u"zeta"; });
+        load(store, client, fewer);
+        QVERIFY(store.heldSelection().isEmpty());
+        QCOMPARE(store.selection(), QSet<QString>({ "mix", "zeta" })); // never touched by a refresh
+
+        store.setSelection({ "mix" }, { "child-a" });
+        store.dropHeldSelection();
+        QVERIFY(store.heldSelection().isEmpty());
+        QCOMPARE(store.selection(), QSet<QString>({ "mix" }));
+    }
+
     void failedRefreshKeepsThePlaylists()
     {
         ScriptedHelperClient client;

@@ -4,10 +4,9 @@
 #include "Styling/GlassEnvironment.h"
 #include "Styling/Material.h"
 #include "Styling/PreviewPalettes.h"
+#include "Styling/SwitchButton.h"
 #include "Styling/Tokens.h"
 #include "TestSupport/TestMain.h"
-#include "Views/Onboarding/ToggleSwitch.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -254,7 +253,7 @@ private slots:
         if (control.contains(u"switch")) {
             QAbstractButton* toggle = nullptr;
             if (control.startsWith(u"wizard"))
-                toggle = new ToggleSwitch(QStringLiteral("Soulseek"));
+                toggle = new SwitchButton(QStringLiteral("Soulseek"));
             else
                 toggle = new SwitchButton(QStringLiteral("Lossless only"));
             toggle->setChecked(control.endsWith(u"on"));

@@ -113,8 +113,7 @@ private slots:
         // A tick before the current value only, readable on the surface.
         const auto tickArea = [&](int row) {
             const QRect r = rowIn(row);
-            return QRect(
-                r.left() + int(Tokens::Space::xs) + 2, r.top() + 3, int(Tokens::Space::lg), r.height() - 6);
+            return QRect(r.left() + Tokens::Space::xs + 2, r.top() + 3, Tokens::Space::lg, r.height() - 6);
         };
         QVERIFY(strongestInk(image, tickArea(0), surface) >= 3.0);
         QVERIFY(strongestInk(image, tickArea(2), surface) < 1.1);

@@ -1,6 +1,7 @@
 #include "App/AppModel.h"
 #include "Services/UpdaterModel.h"
 #include "Styling/GlassEnvironment.h"
+#include "Styling/SwitchButton.h"
 #include "Styling/SystemAccessibilityPreferences.h"
 #include "Support/UserDefaults.h"
 #include "TestSupport/FixedAccessibility.h"
@@ -13,7 +14,6 @@
 #include "Views/MainCommands.h"
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

@@ -15,28 +15,28 @@ class TestTokens : public QObject {
 private slots:
     void lengths_data()
     {
-        QTest::addColumn<qreal>("value");
-        QTest::addColumn<qreal>("expected");
-        QTest::newRow("space xxs") << Tokens::Space::xxs << 2.0;
-        QTest::newRow("space xs") << Tokens::Space::xs << 4.0;
-        QTest::newRow("space sm") << Tokens::Space::sm << 8.0;
-        QTest::newRow("space md") << Tokens::Space::md << 12.0;
-        QTest::newRow("space lg") << Tokens::Space::lg << 16.0;
-        QTest::newRow("space xl") << Tokens::Space::xl << 24.0;
-        QTest::newRow("space xxl") << Tokens::Space::xxl << 32.0;
-        QTest::newRow("radius chip") << Tokens::Radius::chip << 6.0;
-        QTest::newRow("radius control") << Tokens::Radius::control << 8.0;
-        QTest::newRow("radius card") << Tokens::Radius::card << 12.0;
-        QTest::newRow("radius panel") << Tokens::Radius::panel << 16.0;
-        QTest::newRow("art row") << Tokens::Art::row << 30.0;
-        QTest::newRow("art sidebar") << Tokens::Art::sidebar << 22.0;
-        QTest::newRow("art header") << Tokens::Art::header << 56.0;
-        QTest::newRow("art inspector") << Tokens::Art::inspector << 64.0;
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("space xxs") << Tokens::Space::xxs << 2;
+        QTest::newRow("space xs") << Tokens::Space::xs << 4;
+        QTest::newRow("space sm") << Tokens::Space::sm << 8;
+        QTest::newRow("space md") << Tokens::Space::md << 12;
+        QTest::newRow("space lg") << Tokens::Space::lg << 16;
+        QTest::newRow("space xl") << Tokens::Space::xl << 24;
+        QTest::newRow("space xxl") << Tokens::Space::xxl << 32;
+        QTest::newRow("radius chip") << Tokens::Radius::chip << 6;
+        QTest::newRow("radius control") << Tokens::Radius::control << 8;
+        QTest::newRow("radius card") << Tokens::Radius::card << 12;
+        QTest::newRow("radius panel") << Tokens::Radius::panel << 16;
+        QTest::newRow("art row") << Tokens::Art::row << 30;
+        QTest::newRow("art sidebar") << Tokens::Art::sidebar << 22;
+        QTest::newRow("art header") << Tokens::Art::header << 56;
+        QTest::newRow("art inspector") << Tokens::Art::inspector << 64;
     }
     void lengths()
     {
-        QFETCH(qreal, value);
-        QFETCH(qreal, expected);
+        QFETCH(int, value);
+        QFETCH(int, expected);
         QCOMPARE(value, expected);
     }
 

@@ -1,10 +1,10 @@
 #include "App/AppModel.h"
 #include "Services/CLIInstaller.h"
 #include "Services/PkexecAdminRunner.h"
+#include "Styling/TextLabel.h"
 #include "TestSupport/TestMain.h"
 #include "TestSupport/ToolFolders.h"
 #include "Views/Settings/CLIToolSettings.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
 
 #include <QDir>

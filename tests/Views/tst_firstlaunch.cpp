@@ -1,3 +1,5 @@
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/StandInSession.h"
 #include "TestSupport/TestMain.h"
@@ -6,9 +8,7 @@
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SetupSheet.h"
 #include "Views/Onboarding/SourceWarningWindow.h"
-#include "Views/Onboarding/ToggleSwitch.h"
 #include "Views/Onboarding/UnreadSettingsNotice.h"
-#include "Views/Onboarding/WizardLabel.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -94,7 +94,7 @@ void FirstLaunchTest::wizardShowsAndKeepsWhatTheHelperHolds()
     QCOMPARE(finish->sourcesValue()->fullText(), QStringLiteral("Soulseek"));
     QCOMPARE(finish->qualityValue()->fullText(), QStringLiteral("Fast"));
     QCOMPARE(
-        finish->findChild<WizardLabel*>(QStringLiteral("folderPath"))->fullText(), QStringLiteral("~/MyDJ"));
+        finish->findChild<TextLabel*>(QStringLiteral("folderPath"))->fullText(), QStringLiteral("~/MyDJ"));
 
     QTest::mouseClick(wizard->findChild<QPushButton*>(QStringLiteral("primary")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!session.model->isOnboardingPresented(), 20000);
@@ -133,7 +133,7 @@ void FirstLaunchTest::afterAFailedReadOnlyTheChangedFieldIsWritten()
     QVERIFY(finish->unreadText()->text().startsWith(UnreadSettingsNotice::notice()));
     QVERIFY2(finish->unreadText()->text().contains(u"Simulated failure of getConfig"),
         qPrintable(finish->unreadText()->text()));
-    for (WizardLabel* value : { finish->sourcesValue(), finish->qualityValue(), finish->folderValue() })
+    for (TextLabel* value : { finish->sourcesValue(), finish->qualityValue(), finish->folderValue() })
         QCOMPARE(value->fullText(), UnreadSettingsNotice::asStoredText());
 
     const QString folder = QDir(session.home()).filePath(QStringLiteral("Crates"));
@@ -193,7 +193,7 @@ void FirstLaunchTest::afterAFailedReadNoListOrRecordIsWrittenFromAGuess()
         }
         for (QAbstractButton* control : screen->findChildren<QAbstractButton*>()) {
             const bool offered = control->isVisibleTo(wizard) && control->isEnabled();
-            if (offered && (qobject_cast<ToggleSwitch*>(control) || qobject_cast<QCheckBox*>(control)))
+            if (offered && (qobject_cast<SwitchButton*>(control) || qobject_cast<QCheckBox*>(control)))
                 QTest::mouseClick(control, Qt::LeftButton);
         }
         for (QualityOption* option : screen->findChildren<QualityOption*>()) {

@@ -4,6 +4,7 @@
 #include "Styling/AppearanceBinding.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/FocusRing.h"
+#include "Styling/SwitchButton.h"
 #include "Support/UserDefaults.h"
 #include "TestSupport/FixedAccessibility.h"
 #include "TestSupport/FocusFrames.h"
@@ -18,11 +19,10 @@
 #include "Views/MainWindow.h"
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Onboarding/SetupScaffold.h"
-#include "Views/Onboarding/ToggleSwitch.h"
+#include "Views/Onboarding/SourceWarningWindow.h"
 #include "Views/Review/CandidateListModel.h"
 #include "Views/Review/ReviewInspector.h"
 #include "Views/Settings/SettingsWindow.h"
-#include "Views/Settings/SwitchButton.h"
 #include "Views/SidebarModel.h"
 #include "Views/SidebarView.h"
 #include "Views/Toolbar/MainToolbar.h"
@@ -145,7 +145,7 @@ private slots:
         if (kind == u"settings switch")
             control = new SwitchButton(QStringLiteral("Reduce glass"));
         else if (kind == u"wizard switch")
-            control = new ToggleSwitch(QStringLiteral("Soulseek"));
+            control = new SwitchButton(QStringLiteral("Soulseek"));
         else if (kind == u"check box")
             control = new QCheckBox(QStringLiteral("Lossless only"));
         else {
@@ -312,16 +312,16 @@ private slots:
     // by a click, it has the keyboard there without a ring.
     void windowsOpenOnTheirDefaultControl_data()
     {
-        QTest::addColumn<bool>("wizard");
+        QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("byKey");
-        QTest::newRow("settings, by key") << false << true;
-        QTest::newRow("settings, by click") << false << false;
-        QTest::newRow("wizard, by key") << true << true;
-        QTest::newRow("wizard, by click") << true << false;
+        for (const char* window : { "settings", "wizard", "source warning" }) {
+            QTest::addRow("%s, by key", window) << QString::fromLatin1(window) << true;
+            QTest::addRow("%s, by click", window) << QString::fromLatin1(window) << false;
+        }
     }
     void windowsOpenOnTheirDefaultControl()
     {
-        QFETCH(bool, wizard);
+        QFETCH(QString, window);
         QFETCH(bool, byKey);
         ReviewWindow f;
         // The input that asks for the window.
@@ -332,12 +332,16 @@ private slots:
         std::unique_ptr<QWidget> opened;
         QWidget* expected = nullptr;
         std::optional<SetupCoordinator> coordinator;
-        if (wizard) {
+        if (window == u"wizard") {
             coordinator.emplace(Mode::reRun, f.model.get());
             coordinator->advance();
             auto scaffold = std::make_unique<SetupScaffold>(*coordinator, *f.model);
             expected = scaffold->findChild<QPushButton*>(QStringLiteral("primary"));
             opened = std::move(scaffold);
+        } else if (window == u"source warning") {
+            auto warning = std::make_unique<SourceWarningWindow>();
+            expected = warning->connectSourceButton();
+            opened = std::move(warning);
         } else {
             auto settings = std::make_unique<SettingsWindow>(*f.model, *f.updater, f.defaults);
             expected = settings->tabButton(0);

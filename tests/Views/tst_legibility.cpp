@@ -4,6 +4,7 @@
 #include "Styling/AppStyle.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/PreviewPalettes.h"
+#include "Styling/TextLabel.h"
 #include "Styling/ThemeColor.h"
 #include "Styling/Typography.h"
 #include "Support/SampleData.h"
@@ -17,7 +18,6 @@
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SetupSheet.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QCheckBox>
@@ -198,8 +198,8 @@ private slots:
             QTRY_VERIFY(model.settings()->config());
             QScrollArea* general = qobject_cast<QScrollArea*>(window.pane(0));
             QVERIFY(general);
-            FormText* note = nullptr;
-            for (FormText* text : general->findChildren<FormText*>()) {
+            TextLabel* note = nullptr;
+            for (TextLabel* text : general->findChildren<TextLabel*>()) {
                 if (text->text().contains(QStringLiteral("trademarks")))
                     note = text;
             }

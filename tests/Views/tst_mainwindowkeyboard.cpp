@@ -44,35 +44,15 @@ struct KeyboardFixture : test::ReviewWindow {
 };
 
 // The main window, shown and active, over a library of one playlist, selected.
-struct SyncFixture {
-    QTemporaryDir folder;
-    QSettingsUserDefaults defaults { folder.filePath(QStringLiteral("defaults.ini")) };
-    test::FixedAccessibility accessibility;
-    test::ScriptedHelperClient* client = nullptr;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<UpdaterModel> updater;
-    std::unique_ptr<MainWindow> window;
-
+struct SyncFixture : test::ScriptedMainWindow {
     SyncFixture()
     {
-        auto owned = std::make_unique<test::ScriptedHelperClient>();
-        client = owned.get();
-        AppModel::Options options;
-        options.defaults = &defaults;
-        model = std::make_unique<AppModel>(std::move(owned), options);
-        model->defaults().setDidOnboard(true);
-        updater = std::make_unique<UpdaterModel>(&model->sync());
-        window = std::make_unique<MainWindow>(
-            *model, *updater, MainWindow::Environment { &accessibility, &defaults, [](AppModel&) {} });
         client->enqueue(Method::listPlaylists,
             test::ScriptedHelperClient::Outcome::encoded(
                 ListPlaylistsResult { { test::playlist("mix", PlaylistSourceId::spotify, "Mix", false) } }));
         QCoro::waitFor(model->library()->refresh(std::nullopt));
         model->library()->setSelection({ QStringLiteral("mix") });
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qFatal("the window did not become active");
+        showActive();
     }
 
     QWidget* button(const char* name) const { return window->findChild<QWidget*>(QLatin1String(name)); }

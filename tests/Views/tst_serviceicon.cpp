@@ -1,6 +1,6 @@
 #include "Styling/PreviewPalettes.h"
+#include "Styling/SourceLogo.h"
 #include "TestSupport/TestMain.h"
-#include "Views/Onboarding/ServiceIcon.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,13 +11,13 @@ using namespace mivo;
 namespace {
 
 // The icon drawn at 1:1 on a transparent square of its own size.
-QImage render(const ServiceIcon::Look& look)
+QImage render(const SourceLogo::Look& look)
 {
     const int side = int(std::ceil(look.size));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    ServiceIcon::paint(painter, QRectF(0, 0, side, side), look, PreviewPalettes::light());
+    SourceLogo::paint(painter, QRectF(0, 0, side, side), look, PreviewPalettes::light());
     return image;
 }
 
@@ -83,7 +83,7 @@ private slots:
         QFETCH(bool, chip);
         QFETCH(qreal, boxSide);
 
-        ServiceIcon::Look look { asset, 40, ThemeColor::fixed(kTint),
+        SourceLogo::Look look { asset, 40, ThemeColor::fixed(kTint),
             chip ? std::optional(ThemeColor::fixed(kChip)) : std::nullopt, QStringLiteral("music.note"),
             QStringLiteral("Spotify") };
         const QImage image = render(look);
@@ -105,7 +105,7 @@ private slots:
     // The chip fills the square up to rounded corners of 28 % of the side.
     void chipIsARoundedSquare()
     {
-        const ServiceIcon::Look look { QStringLiteral("ServiceSpotify"), 40, ThemeColor::primary(),
+        const SourceLogo::Look look { QStringLiteral("ServiceSpotify"), 40, ThemeColor::primary(),
             ThemeColor::fixed(kChip), QStringLiteral("music.note"), QStringLiteral("Spotify") };
         const QImage image = render(look);
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
@@ -113,12 +113,40 @@ private slots:
         QCOMPARE(QColor(image.pixel(20, 1)), kChip);
         QCOMPARE(QColor(image.pixel(1, 20)), kChip);
         QCOMPARE(QColor(image.pixel(38, 20)), kChip);
-        QCOMPARE(ServiceIcon::chipCornerRadius(40), 11.2);
+        QCOMPARE(SourceLogo::cornerRadius(40), 11.2);
+    }
+
+    // A source's logo keeps its own padding of 24 % on each edge: its glyph
+    // stays within 52 % of the side, where a service icon's takes 58 %.
+    void sourceLogoKeepsItsPadding()
+    {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            SourceLogo::paint(painter, QRectF(0, 0, 40, 40), QStringLiteral("ServiceSpotify"), kChip);
+        }
+        const QRect glyph = boundsOf(image, Qt::white);
+        QVERIFY2(!glyph.isEmpty(), "nothing of the glyph was drawn");
+        const qreal boxSide = 40 - 2 * SourceLogo::padding(40);
+        const QRectF box(20 - boxSide / 2, 20 - boxSide / 2, boxSide, boxSide);
+        QVERIFY2(box.adjusted(-1, -1, 1, 1).contains(QRectF(glyph)),
+            qPrintable(QStringLiteral("glyph %1x%2 leaves its box of %3")
+                           .arg(glyph.width())
+                           .arg(glyph.height())
+                           .arg(boxSide)));
+        // The widget of a source draws the same.
+        SourceLogo widget(
+            QStringLiteral("ServiceSpotify"), ThemeColor::fixed(kChip), QStringLiteral("Spotify"), 40);
+        QImage drawn(40, 40, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        widget.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(boundsOf(drawn, Qt::white), glyph);
     }
 
     void widgetIsItsSizeAndNamed()
     {
-        ServiceIcon icon(QStringLiteral("ServiceVPN"), 22, ThemeColor::primary(), std::nullopt,
+        SourceLogo icon(QStringLiteral("ServiceVPN"), 22, ThemeColor::primary(), std::nullopt,
             QStringLiteral("lock.shield"), QStringLiteral("VPN"));
         QCOMPARE(icon.size(), QSize(22, 22));
         QCOMPARE(icon.accessibleName(), QStringLiteral("VPN"));

@@ -1,5 +1,7 @@
 #include "App/AppModel.h"
 #include "Services/UpdaterModel.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "Support/SampleData.h"
 #include "Support/UserDefaults.h"
 #include "TestSupport/FixedAccessibility.h"
@@ -10,11 +12,9 @@
 #include "Transport/ResultRecords.h"
 #include "Views/Banners/SyncBannerView.h"
 #include "Views/MainWindow.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/QualitySettings.h"
 #include "Views/Settings/SettingsWindow.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -4,6 +4,8 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/StatusPill.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Support/SampleData.h"
 #include "Support/SubscriptionAddress.h"
@@ -23,7 +25,6 @@
 #include "Views/Settings/DoctorCheckDelegate.h"
 #include "Views/Settings/DoctorCheckModel.h"
 #include "Views/Settings/FormStepper.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/OutputSettings.h"
 #include "Views/Settings/ProxySettings.h"
 #include "Views/Settings/QualitySettings.h"
@@ -32,7 +33,6 @@
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourceRowDelegate.h"
 #include "Views/Settings/SourcesSettings.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -428,7 +428,7 @@ private slots:
         const int primaryTop = top(primary);
         const int forgetTop = top(pane.forgetButton());
         const int fieldBottom = top(pane.subscriptionField()) + pane.subscriptionField()->height();
-        QVERIFY2(primaryTop - fieldBottom <= int(Tokens::Space::lg),
+        QVERIFY2(primaryTop - fieldBottom <= Tokens::Space::lg,
             qPrintable(
                 QStringLiteral("%1 px between the field and the buttons").arg(primaryTop - fieldBottom)));
 

@@ -1,8 +1,10 @@
 #include "Base/WorkerPool.h"
 #include "Styling/StatusPill.h"
+#include "Styling/TextLabel.h"
 #include "Styling/ThemeColor.h"
 #include "Support/SubscriptionAddress.h"
 #include "TestSupport/AccessibleTree.h"
+#include "TestSupport/FocusRings.h"
 #include "TestSupport/PaneModel.h"
 #include "TestSupport/SettingsSession.h"
 #include "TestSupport/TestMain.h"
@@ -12,7 +14,6 @@
 #include "Views/Settings/DiagnosticsSettings.h"
 #include "Views/Settings/DoctorCheckDelegate.h"
 #include "Views/Settings/DoctorCheckModel.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/OutputSettings.h"
 #include "Views/Settings/ProxySettings.h"
 #include "Views/Settings/SettingsSection.h"
@@ -55,6 +56,19 @@ bool pillShown(QWidget* pane, const QString& text)
     return false;
 }
 
+// Opens Settings on Diagnostics and runs the stand-in's seven checks: the pane
+// once they are listed, or none.
+DiagnosticsSettings* checksRun(Session& s)
+{
+    if (!s.open(Session::diagnostics))
+        return nullptr;
+    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
+    pane->runAllButton()->click();
+    const bool listed = QTest::qWaitFor(
+        [pane] { return pane->checksModel()->rowCount() == 7 && pane->list()->isVisible(); }, 20000);
+    return listed ? pane : nullptr;
+}
+
 // How light the middle of a window is drawn, 0 to 255.
 int lightness(QWidget* window)
 {
@@ -79,6 +93,7 @@ private slots:
     void closesFromTheKeyboard();
     void diagnosticsShowEveryCheckOnceScrolled();
     void diagnosticsRowsSayTheirStatusAndFix();
+    void diagnosticsFixIsAButtonOfItsRow();
     void escapeOnAnOpenPopupClosesOnlyThePopup();
 };
 
@@ -272,12 +287,9 @@ void SettingsWindowTest::diagnosticsShowEveryCheckOnceScrolled()
     larger.setPointSizeF(before.pointSizeF() * 1.25);
     QApplication::setFont(larger);
     Session s;
-    QVERIFY(s.open(Session::diagnostics));
-    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
-    pane->runAllButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(pane->checksModel()->rowCount(), 7, 20000);
+    DiagnosticsSettings* pane = checksRun(s);
+    QVERIFY(pane);
     QListView* list = pane->list();
-    QTRY_VERIFY(list->isVisible());
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QVERIFY2(pane->verticalScrollBar()->maximum() > 0, "seven checks are more than the pane shows at once");
@@ -357,12 +369,9 @@ void SettingsWindowTest::escapeOnAnOpenPopupClosesOnlyThePopup()
 void SettingsWindowTest::diagnosticsRowsSayTheirStatusAndFix()
 {
     Session s;
-    QVERIFY(s.open(Session::diagnostics));
-    auto* pane = s.pane<DiagnosticsSettings>(Session::diagnostics);
-    pane->runAllButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(pane->checksModel()->rowCount(), 7, 20000);
+    DiagnosticsSettings* pane = checksRun(s);
+    QVERIFY(pane);
     QListView* list = pane->list();
-    QTRY_VERIFY(list->isVisible());
     const test::AccessibleTree tree(s.window.get());
     QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
     QCOMPARE(rows->role(), QAccessible::List);
@@ -394,6 +403,67 @@ void SettingsWindowTest::diagnosticsRowsSayTheirStatusAndFix()
     QAccessibleInterface* focused = rows->focusChild();
     QVERIFY(focused);
     QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("ffmpeg, OK"));
+    QCOMPARE(pane->errorText(), std::nullopt);
+}
+
+// A fixable check's Fix is a push button of its own, inside its row, where it
+// is drawn: pressing it fixes as a click does, while the row keeps saying its
+// status. With the keyboard on the row, the row shows its frame and the
+// button its ring.
+void SettingsWindowTest::diagnosticsFixIsAButtonOfItsRow()
+{
+    Session s;
+    DiagnosticsSettings* pane = checksRun(s);
+    QVERIFY(pane);
+    QListView* list = pane->list();
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    int ffmpeg = -1;
+    for (int row = 0; row < rows->childCount(); ++row) {
+        const DoctorCheck& check = pane->checksModel()->checks()[row];
+        const QString title = check.title.value_or(check.id);
+        QAccessibleInterface* item = rows->child(row);
+        QCOMPARE(item->childCount(), check.fixable.value_or(false) ? 1 : 0);
+        if (item->childCount() == 0)
+            continue;
+        QAccessibleInterface* fix = item->child(0);
+        QVERIFY(fix && fix->isValid());
+        QCOMPARE(fix->role(), QAccessible::Button);
+        QCOMPARE(fix->text(QAccessible::Name), QStringLiteral("Fix"));
+        QCOMPARE(fix->text(QAccessible::Description), title);
+        QCOMPARE(fix->parent(), item);
+        QCOMPARE(item->indexOfChild(fix), 0);
+        QVERIFY2(item->rect().contains(fix->rect()) && fix->rect().width() < item->rect().width() / 2,
+            qPrintable(title));
+        QCOMPARE(item->childAt(fix->rect().center().x(), fix->rect().center().y()), fix);
+        QVERIFY(fix->actionInterface());
+        QCOMPARE(
+            fix->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+        if (check.id == u"ffmpeg")
+            ffmpeg = row;
+    }
+    QVERIFY(ffmpeg >= 0);
+
+    // Tab's way onto the row: the button's ring shows where the tree says the
+    // button is.
+    list->setCurrentIndex(pane->checksModel()->index(ffmpeg));
+    FocusRing::giveFocus(list, Qt::TabFocusReason);
+    QAccessibleInterface* fix = rows->child(ffmpeg)->child(0);
+    const QRect drawn(list->viewport()->mapFromGlobal(fix->rect().topLeft()), fix->rect().size());
+    const QImage ringed = list->viewport()->grab(drawn).toImage();
+    QCOMPARE(rows->focusChild(), rows->child(ffmpeg));
+    QVERIFY(!fix->state().focused);
+    list->clearFocus();
+    // The ring runs along the button's edges: at least as many pixels as it is wide.
+    const int ringPixels = test::pixelsTheFocusChanges(list->viewport()->grab(drawn).toImage(), ringed);
+    QVERIFY2(ringPixels >= drawn.width(), qPrintable(QString::number(ringPixels)));
+
+    // Pressed, it fixes: the check says so, has no more to fix, and keeps the keyboard.
+    fix->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rows->child(ffmpeg)->text(QAccessible::Name), QStringLiteral("ffmpeg, OK"), 20000);
+    QCOMPARE(rows->child(ffmpeg)->childCount(), 0);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(list->currentIndex().data(DoctorCheckModel::IdRole).toString(), QStringLiteral("ffmpeg"));
     QCOMPARE(pane->errorText(), std::nullopt);
 }
 

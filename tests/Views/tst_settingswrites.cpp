@@ -1,4 +1,6 @@
 #include "State/SettingsStore.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "Support/SampleData.h"
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/LogCapture.h"
@@ -21,7 +23,6 @@
 #include "Views/Settings/SourceOrderModel.h"
 #include "Views/Settings/SourceRowDelegate.h"
 #include "Views/Settings/SourcesSettings.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,6 +1,7 @@
 #include "App/AppModel.h"
 #include "Services/AutomationPermissionMonitor.h"
 #include "State/SettingsStore.h"
+#include "State/SyncStore.h"
 #include "State/ToolProvisioningStore.h"
 #include "Support/SampleData.h"
 #include "Support/SubscriptionAddress.h"
@@ -89,6 +90,8 @@ private slots:
     void commitAfterTheModelIsGoneOnlyRaisesItsFlag();
     void commitKeepsBackASubscriptionThatIsNoAddress_data();
     void commitKeepsBackASubscriptionThatIsNoAddress();
+    void finishClosesTheWizardOnceSaved_data();
+    void finishClosesTheWizardOnceSaved();
 };
 
 void SetupCoordinatorTest::navigation_data()
@@ -715,6 +718,57 @@ void SetupCoordinatorTest::commitKeepsBackASubscriptionThatIsNoAddress()
     QCOMPARE(
         coordinator.lastError(), sent ? std::nullopt : std::optional(SubscriptionAddress::refusalText()));
     QCOMPARE(coordinator.proxySubscription(), typed);
+}
+
+void SetupCoordinatorTest::finishClosesTheWizardOnceSaved_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("closedMeanwhile"); // the wizard, while the commit ran
+    QTest::addColumn<bool>("presented"); // after the commit
+    QTest::addColumn<std::optional<SyncBanner>>("banner");
+
+    const SyncBanner refused { SyncBanner::Kind::error, kConfigRefused, std::nullopt };
+    QTest::newRow("saved") << true << false << false << std::optional<SyncBanner>();
+    // The finish screen says why.
+    QTest::newRow("refused, the wizard still open") << false << false << true << std::optional<SyncBanner>();
+    // The wizard's last step still runs; the failure is said where the user looks now.
+    QTest::newRow("refused, the wizard closed meanwhile") << false << true << false << std::optional(refused);
+}
+
+// The last screen's way out commits, and lets the model close the wizard once
+// everything is saved; a failure keeps an open wizard open, and goes to the
+// sync banner when the wizard was closed meanwhile.
+void SetupCoordinatorTest::finishClosesTheWizardOnceSaved()
+{
+    QFETCH(bool, saved);
+    QFETCH(bool, closedMeanwhile);
+    QFETCH(bool, presented);
+    QFETCH(std::optional<SyncBanner>, banner);
+
+    Harness harness;
+    harness.answerSampleReads();
+    harness.client->clearSent();
+    SetupCoordinator coordinator(Mode::reRun, harness.model.get());
+    harness.model->setOnboardingPresented(true);
+    coordinator.setOutputDir(QStringLiteral("~/Crates"));
+    harness.client->setHoldReplies(true);
+    harness.client->enqueue(Method::setConfig,
+        saved ? Outcome::result("{}") : Outcome::engineError(QStringLiteral("bad_config"), kConfigRefused));
+
+    coordinator.finish();
+    QVERIFY(coordinator.isCommitting());
+    // A second press while the commit runs starts nothing.
+    coordinator.finish();
+    if (closedMeanwhile)
+        harness.model->setOnboardingPresented(false);
+    harness.client->setHoldReplies(false);
+    harness.client->release();
+    QTRY_VERIFY(!coordinator.isCommitting());
+
+    QCOMPARE(harness.client->sentMethods().count(Method::setConfig), 1);
+    QCOMPARE(coordinator.lastError().has_value(), !saved);
+    QTRY_COMPARE(harness.model->isOnboardingPresented(), presented);
+    QCOMPARE(harness.model->sync().banner(), banner);
 }
 
 MIVO_TEST_WIDGETS(SetupCoordinatorTest)

@@ -1,8 +1,10 @@
 #include "App/AppModel.h"
 #include "State/ToolProvisioningStore.h"
 #include "Styling/AppStyle.h"
+#include "Styling/FocusRing.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/PreviewPalettes.h"
+#include "Styling/TextLabel.h"
 #include "Support/SampleData.h"
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/OnboardingHarness.h"
@@ -12,8 +14,6 @@
 #include "Views/Onboarding/SetupScaffold.h"
 #include "Views/Onboarding/SetupSheet.h"
 #include "Views/Onboarding/SourceWarningWindow.h"
-#include "Views/Onboarding/WizardLabel.h"
-#include "Views/Settings/FormText.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -149,6 +149,8 @@ private slots:
     void pageScrollsOnlyAsFarAsItsScreen();
     void scrollBarTrackIsThePage();
     void theToolsScreenKeepsTheKeyboardAndSaysItsState();
+    void readyToolsHandTheKeyboardToContinue_data();
+    void readyToolsHandTheKeyboardToContinue();
 };
 
 void SetupScaffoldTest::footerFollowsScreenAndMode_data()
@@ -251,7 +253,7 @@ void SetupScaffoldTest::headerOnlyOnMiddleScreens()
         QStringLiteral("Quality & downloads"), QString() };
     for (const QString& title : titles) {
         bool shown = false;
-        for (WizardLabel* label : wizard.findChildren<WizardLabel*>()) {
+        for (TextLabel* label : wizard.findChildren<TextLabel*>()) {
             if (label->text() == title && label->isVisibleTo(&wizard))
                 shown = true;
         }
@@ -558,7 +560,7 @@ void SetupScaffoldTest::scrollBarTrackIsThePage()
 // rows (not on Back, which is off while the tools install), each row says its
 // tool's state, a failure hands the keyboard to "Try Again", which says what to
 // do, and "Try Again" hands it back to the rows, so a second Space does not go
-// back a screen.
+// back a screen. Once the tools are ready, Continue has it.
 void SetupScaffoldTest::theToolsScreenKeepsTheKeyboardAndSaysItsState()
 {
     OnboardingHarness harness;
@@ -609,7 +611,51 @@ void SetupScaffoldTest::theToolsScreenKeepsTheKeyboardAndSaysItsState()
     harness.client->release();
     QTRY_COMPARE(store->phase(), ToolProvisioningStore::Phase::ready);
     QCOMPARE(list->child(0)->text(QAccessible::Description), QStringLiteral("Installed, Ready"));
-    QCOMPARE(focused(), tools);
+    QTRY_VERIFY2(focused() == primary, qPrintable(focusedName()));
+    QVERIFY(FocusRing::shows(primary));
+}
+
+void SetupScaffoldTest::readyToolsHandTheKeyboardToContinue_data()
+{
+    QTest::addColumn<bool>("byKey"); // else the rows were clicked
+    QTest::newRow("rows reached by Tab") << true;
+    QTest::newRow("rows clicked") << false;
+}
+
+// With the keyboard on the tool rows, the tools becoming ready hand it on to
+// Continue, the next thing to do, without Back between; its ring shows as the
+// rows' did.
+void SetupScaffoldTest::readyToolsHandTheKeyboardToContinue()
+{
+    QFETCH(bool, byKey);
+    OnboardingHarness harness;
+    harness.client->setHoldReplies(true);
+    harness.client->enqueue(Method::provisionTools, Outcome::encoded(toolsResult(true)));
+    SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
+    coordinator.advance();
+    SetupScaffold wizard(coordinator, *harness.model);
+    wizard.show();
+    wizard.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&wizard));
+    ToolProvisioningStore* store = harness.model->toolProvisioning();
+    QTRY_COMPARE(store->phase(), ToolProvisioningStore::Phase::running);
+    auto* tools = wizard.findChild<QListView*>(QStringLiteral("toolList"));
+    // As Tab, or a click in the application (which puts the rings away), gives it.
+    FocusRing::giveFocus(tools, byKey ? Qt::TabFocusReason : Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), tools);
+    QCOMPARE(FocusRing::shows(tools), byKey);
+
+    harness.client->release();
+    QTRY_COMPARE(store->phase(), ToolProvisioningStore::Phase::ready);
+    QPushButton* primary = button(&wizard, "primary");
+    QTRY_COMPARE(QApplication::focusWidget(), primary);
+    QCOMPARE(FocusRing::shows(primary), byKey);
+    // Back is one Backtab away, and Return goes on.
+    QTest::keyClick(primary, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), button(&wizard, "back"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(coordinator.currentScreen(), Screen::connectMusic);
 }
 
 MIVO_TEST_WIDGETS(SetupScaffoldTest)

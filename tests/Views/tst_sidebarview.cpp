@@ -11,6 +11,7 @@
 #include "Views/SidebarModel.h"
 #include "Views/SidebarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace mivo;
@@ -47,8 +49,13 @@ struct SidebarFixture {
 
     LibraryStore& library() { return *model->library(); }
 
+    // The first list loaded, which "reload" loads again.
+    QList<PlaylistDTO> full;
+
     void load(const QList<PlaylistDTO>& playlists)
     {
+        if (full.isEmpty())
+            full = playlists;
         client->enqueue(Method::listPlaylists, Outcome::encoded(ListPlaylistsResult { playlists }));
         QCoro::waitFor(library().refresh());
     }
@@ -94,7 +101,9 @@ struct SidebarFixture {
             sidebar->model().index(sidebar->model().rowOf(id)), QItemSelectionModel::NoUpdate);
     }
     // One gesture of a script: "click id", "ctrl-click id", "shift-click id",
-    // "chevron id", "key Down", "shift Down", "ctrl Down", "ctrl Space", "filter text".
+    // "chevron id", "key Down", "shift Down", "ctrl Down", "ctrl Space", "filter text";
+    // from elsewhere: "store id id…" sets the store's selection, "reload" lists
+    // the first playlists loaded again, "reload without id" all but that one.
     void perform(const QString& gesture)
     {
         const QString verb = gesture.section(u' ', 0, 0);
@@ -117,8 +126,18 @@ struct SidebarFixture {
             key(keys.value(argument), Qt::ControlModifier);
         else if (verb == u"filter")
             sidebar->filterField()->setText(argument);
+        else if (verb == u"store")
+            library().setSelection(idSet(argument.split(u' ', Qt::SkipEmptyParts)));
+        else if (verb == u"reload")
+            reloadWithout(argument.section(u' ', 1));
         else
             QFAIL(qPrintable(QStringLiteral("unknown gesture ") + gesture));
+    }
+    void reloadWithout(const QString& gone)
+    {
+        QList<PlaylistDTO> playlists = full;
+        playlists.removeIf([&gone](const PlaylistDTO& p) { return p.id == gone; });
+        load(playlists);
     }
     // The ids of the rows shown selected, each folder among them standing for
     // the playlists inside it.
@@ -129,6 +148,16 @@ struct SidebarFixture {
         for (const QModelIndex& index : selected)
             ids.insert(index.data(SidebarModel::IdRole).toString());
         return sidebar->model().tree().expandFolders(ids);
+    }
+    // The store's selection less what names no playlist or a folder: what rows can show.
+    QSet<QString> selectedPlaylists()
+    {
+        QSet<QString> ids;
+        for (const QString& id : library().selection()) {
+            if (const std::optional<PlaylistDTO> p = library().playlist(id); p && !p->isFolder)
+                ids.insert(id);
+        }
+        return ids;
     }
     // The ids Sync would send.
     QSet<QString> syncedIds() const
@@ -392,6 +421,70 @@ private slots:
         QCOMPARE(reports.last().first().value<QSet<QString>>(), idSet(selection));
     }
 
+    // The store holds the one selection: after each step the rows show what it
+    // holds and Sync sends that, whatever hid, reloaded or set it meanwhile;
+    // what the rows hide is held by the store, never by the view.
+    void theStoreHoldsTheOneSelection_data()
+    {
+        QTest::addColumn<QStringList>("gestures");
+        QTest::addColumn<QStringList>("selection"); // at the end
+        QTest::addColumn<QStringList>("held");
+
+        QTest::newRow("a filter hides a selected row: held, not sent")
+            << QStringList { "click jazz", "ctrl-click rock", "filter rock" } << QStringList { "rock" }
+            << QStringList { "jazz" };
+        QTest::newRow("a reload takes a selected playlist away: still selected, not sent")
+            << QStringList { "click jazz", "ctrl-click rock", "reload without rock" }
+            << QStringList { "jazz", "rock" } << QStringList {};
+        QTest::newRow("a reload brings it back: shown selected again")
+            << QStringList { "click jazz", "ctrl-click rock", "reload without rock", "reload" }
+            << QStringList { "jazz", "rock" } << QStringList {};
+        QTest::newRow("a reload takes a held playlist away: forgotten") << QStringList {
+            "click jazz", "ctrl-click rock", "filter rock", "reload without jazz", "reload", "filter"
+        } << QStringList { "rock" } << QStringList {};
+        QTest::newRow("set in the store while filtered: what the filter hides is held")
+            << QStringList { "filter rock", "store jazz rock" } << QStringList { "rock" }
+            << QStringList { "jazz" };
+        QTest::newRow("set in the store while filtered: shown once the filter clears")
+            << QStringList { "filter rock", "store jazz rock", "filter" } << QStringList { "jazz", "rock" }
+            << QStringList {};
+        QTest::newRow("a folder set in the store while filtered: what shows of it, the rest held")
+            << QStringList { "filter jazz", "store sets" } << QStringList { "jazznight" }
+            << QStringList { "warm", "peak" };
+        QTest::newRow("a folder set in the store while filtered: all of it once the filter clears")
+            << QStringList { "filter jazz", "store sets", "filter" }
+            << QStringList { "warm", "peak", "jazznight" } << QStringList {};
+        QTest::newRow("Ctrl-click after the store's change while filtered keeps what the filter hides")
+            << QStringList { "filter rock", "store jazz rock", "ctrl-click rock", "filter" }
+            << QStringList { "jazz" } << QStringList {};
+        QTest::newRow("a click on the one row selected while filtered lets what the filter hides go")
+            << QStringList { "filter rock", "store jazz rock", "click rock", "filter" }
+            << QStringList { "rock" } << QStringList {};
+        QTest::newRow("an arrow key while filtered lets what the filter hides go")
+            << QStringList { "click jazz", "ctrl-click rock", "filter o", "key Down", "filter" }
+            << QStringList { "tempo" } << QStringList {};
+        QTest::newRow("Shift and an arrow key while filtered keep what the filter hides")
+            << QStringList { "click jazz", "ctrl-click rock", "filter o", "shift Down", "filter" }
+            << QStringList { "jazz", "rock", "tempo" } << QStringList {};
+    }
+    void theStoreHoldsTheOneSelection()
+    {
+        QFETCH(QStringList, gestures);
+        QFETCH(QStringList, selection);
+        QFETCH(QStringList, held);
+        SidebarFixture f;
+        f.load(introAboveFolders());
+        f.show();
+        for (const QString& gesture : std::as_const(gestures)) {
+            f.perform(gesture);
+            QVERIFY2(f.shownSelection() == f.selectedPlaylists(), qPrintable(gesture));
+            QVERIFY2(f.syncedIds() == f.selectedPlaylists(), qPrintable(gesture));
+            QVERIFY2(!f.library().selection().intersects(f.library().heldSelection()), qPrintable(gesture));
+        }
+        QCOMPARE(f.library().selection(), idSet(selection));
+        QCOMPARE(f.library().heldSelection(), idSet(held));
+    }
+
     void clicksSelectAndControlClickAdds()
     {
         SidebarFixture f;
@@ -592,6 +685,50 @@ private slots:
         QTest::keySequence(f.sidebar->listView(), QKeySequence::Find);
         QVERIFY(filter->hasFocus());
         QCOMPARE(filter->selectedText(), QStringLiteral("rock"));
+    }
+
+    // The field's clear button keeps its place while the field is empty, drawn
+    // as nothing and out of use; a click and an assistive press each empty it.
+    void theClearButtonEmptiesTheField_data()
+    {
+        QTest::addColumn<bool>("assistive");
+        QTest::newRow("a click") << false;
+        QTest::newRow("an assistive press") << true;
+    }
+    void theClearButtonEmptiesTheField()
+    {
+        QFETCH(bool, assistive);
+        SidebarFixture f;
+        f.load(folderLibrary());
+        f.show();
+        QLineEdit* field = f.sidebar->filterField();
+        QToolButton* clear = nullptr;
+        for (QToolButton* button : field->findChildren<QToolButton*>()) {
+            if (button->text() == u"Clear")
+                clear = button;
+        }
+        QVERIFY(clear);
+        QVERIFY(clear->isVisible());
+        QVERIFY(!clear->isEnabled());
+        QVERIFY(clear->icon().isNull());
+
+        field->setText(QStringLiteral("rock"));
+        QVERIFY(clear->isEnabled());
+        QVERIFY(!clear->icon().isNull());
+        QCOMPARE(f.sidebar->model().rowOf(QStringLiteral("jazz")), -1);
+        if (assistive) {
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(clear);
+            QVERIFY(button && button->actionInterface());
+            QCOMPARE(button->role(), QAccessible::Button);
+            QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Clear"));
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::mouseClick(clear, Qt::LeftButton);
+        }
+        QCOMPARE(field->text(), QString());
+        QVERIFY(f.sidebar->model().rowOf(QStringLiteral("jazz")) >= 0);
+        QVERIFY(!clear->isEnabled());
+        QVERIFY(clear->icon().isNull());
     }
 
     // Down from the filter field goes to the first row shown and selects it, as

@@ -2,13 +2,13 @@
 #include "Styling/GlassEnvironment.h"
 #include "Styling/GlassSurface.h"
 #include "Styling/PreviewPalettes.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/ThemeColor.h"
 #include "Support/SampleData.h"
 #include "TestSupport/ScriptedHelperClient.h"
 #include "TestSupport/TestMain.h"
 #include "Transport/ResultRecords.h"
 #include "Views/Banners/SyncBannerView.h"
-#include "Views/SymbolLabel.h"
 
 #include <QPainter>
 #include <QPushButton>

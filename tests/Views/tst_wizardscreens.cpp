@@ -2,6 +2,9 @@
 #include "Services/AppleMusicAuthService.h"
 #include "State/ToolProvisioningStore.h"
 #include "Styling/GlassEnvironment.h"
+#include "Styling/SourceLogo.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Support/SampleData.h"
 #include "TestSupport/OnboardingHarness.h"
@@ -15,13 +18,10 @@
 #include "Views/Onboarding/FinishScreen.h"
 #include "Views/Onboarding/PrepareToolsScreen.h"
 #include "Views/Onboarding/QualityOption.h"
-#include "Views/Onboarding/ServiceIcon.h"
 #include "Views/Onboarding/SourceRow.h"
-#include "Views/Onboarding/ToggleSwitch.h"
 #include "Views/Onboarding/ToolProgressRow.h"
 #include "Views/Onboarding/UnreadSettingsNotice.h"
 #include "Views/Onboarding/WelcomeHero.h"
-#include "Views/Onboarding/WizardLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,9 +167,9 @@ void WizardScreensTest::connectControlsFollowWhatThisSystemHas()
     // A source this system lacks says so and is not offered, unless it is
     // connected already.
     const bool cloudLive = cloudAvailable || appleConnected;
-    QCOMPARE(child<WizardLabel>(&screen, "appleCloudText")->text().contains(u"not available on this system"),
+    QCOMPARE(child<TextLabel>(&screen, "appleCloudText")->text().contains(u"not available on this system"),
         !cloudLive);
-    QCOMPARE(child<WizardLabel>(&screen, "appleLocalText")->text().contains(u"not available on this system"),
+    QCOMPARE(child<TextLabel>(&screen, "appleLocalText")->text().contains(u"not available on this system"),
         !localAvailable);
     QCOMPARE(child(&screen, "appleCloudRow")->isEnabled(), cloudLive);
     QCOMPARE(child(&screen, "appleLocalRow")->isEnabled(), localAvailable);
@@ -202,8 +202,8 @@ void WizardScreensTest::appleRowFollowsTheConnection()
     SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
     AppleSignIn signIn;
     ConnectMusicScreen screen(*harness.model, coordinator, signIn.services(cloudAvailable));
-    auto* text = child<WizardLabel>(&screen, "appleCloudText");
-    auto* icon = child<ServiceIcon>(&screen, "appleIcon");
+    auto* text = child<TextLabel>(&screen, "appleCloudText");
+    auto* icon = child<SourceLogo>(&screen, "appleIcon");
     QVERIFY(text && icon);
     const auto inColour = [icon] { return icon->look().brandChip == std::optional(Tokens::Source::apple()); };
 
@@ -231,7 +231,7 @@ void WizardScreensTest::spotifyConnectShowsProgressThenConnected()
     harness.loadConfig(wizardConfigWith(false, false));
     SetupCoordinator coordinator(Mode::firstRun, harness.model.get());
     ConnectMusicScreen screen(*harness.model, coordinator);
-    QCOMPARE(child<WizardLabel>(&screen, "spotifyText")->text(),
+    QCOMPARE(child<TextLabel>(&screen, "spotifyText")->text(),
         QStringLiteral("Authorize mivo in your browser to read your Spotify playlists."));
 
     harness.client->setHoldReplies(true);
@@ -241,8 +241,7 @@ void WizardScreensTest::spotifyConnectShowsProgressThenConnected()
     harness.client->enqueue(Method::listPlaylists, Outcome::result(R"({"playlists":[]})"));
     child<QPushButton>(&screen, "spotifyConnect")->click();
     QVERIFY(screen.isConnectingSpotify());
-    QCOMPARE(
-        child<WizardLabel>(&screen, "spotifyText")->text(), QStringLiteral("Connecting in your browser…"));
+    QCOMPARE(child<TextLabel>(&screen, "spotifyText")->text(), QStringLiteral("Connecting in your browser…"));
     QVERIFY(!shown(&screen, "spotifyConnect"));
 
     harness.client->setHoldReplies(false);
@@ -251,7 +250,7 @@ void WizardScreensTest::spotifyConnectShowsProgressThenConnected()
     QCOMPARE(harness.client->sentMethods().first(), Method::connectSpotify);
     QVERIFY(harness.model->settings()->config()->spotifyConnected);
     QVERIFY(!shown(&screen, "spotifyConnect"));
-    QCOMPARE(child<WizardLabel>(&screen, "spotifyText")->text(),
+    QCOMPARE(child<TextLabel>(&screen, "spotifyText")->text(),
         QStringLiteral("mivo reads your Spotify playlists."));
 }
 
@@ -265,7 +264,7 @@ void WizardScreensTest::matchingChoicesGoToTheCoordinator()
     ConnectMusicScreen screen(*harness.model, coordinator);
     QVERIFY(!shown(&screen, "acoustidKey"));
 
-    child<ToggleSwitch>(&screen, "matchingSwitch")->click();
+    child<SwitchButton>(&screen, "matchingSwitch")->click();
     QVERIFY(coordinator.identityEnabled());
     QVERIFY(shown(&screen, "acoustidKey") && shown(&screen, "strictMatching"));
     child<QCheckBox>(&screen, "strictMatching")->click();
@@ -275,7 +274,7 @@ void WizardScreensTest::matchingChoicesGoToTheCoordinator()
     QCOMPARE(child<QLineEdit>(&screen, "acoustidKey")->echoMode(), QLineEdit::Password);
 
     // Off hides the details but keeps them.
-    child<ToggleSwitch>(&screen, "matchingSwitch")->click();
+    child<SwitchButton>(&screen, "matchingSwitch")->click();
     QVERIFY(!shown(&screen, "acoustidKey"));
     QCOMPARE(coordinator.acoustidKey(), QStringLiteral("key-1"));
     QVERIFY(harness.client->sent().isEmpty());
@@ -338,8 +337,8 @@ void WizardScreensTest::unreadRowsAreOfferedOnceReadAgain()
     QVERIFY(!notice->isVisibleTo(screen.get()));
     QCOMPARE(asStoredRows(), QList<int>(matching ? 1 : 4, 0));
     if (matching) {
-        QVERIFY(child<ToggleSwitch>(screen.get(), "matchingSwitch")->isChecked());
-        child<ToggleSwitch>(screen.get(), "matchingSwitch")->click();
+        QVERIFY(child<SwitchButton>(screen.get(), "matchingSwitch")->isChecked());
+        child<SwitchButton>(screen.get(), "matchingSwitch")->click();
         QVERIFY(!coordinator.identityEnabled());
     } else {
         const QList<SourceRow*> rows = static_cast<DownloadSourcesScreen*>(screen.get())->rows();
@@ -455,7 +454,7 @@ void WizardScreensTest::fieldsUnderASwitchFold()
     QLineEdit* field = matching ? child<QLineEdit>(screen, "acoustidKey")
                                 : static_cast<DownloadSourcesScreen*>(screen)->rows().at(2)->tokenField();
     QAbstractButton* toggle = matching
-        ? static_cast<QAbstractButton*>(child<ToggleSwitch>(screen, "matchingSwitch"))
+        ? static_cast<QAbstractButton*>(child<SwitchButton>(screen, "matchingSwitch"))
         : static_cast<DownloadSourcesScreen*>(screen)->rows().at(2)->toggle();
     DisclosurePanel* panel = nullptr;
     for (QWidget* up = field; up && !panel; up = up->parentWidget())
@@ -504,7 +503,7 @@ void WizardScreensTest::folderChooserReplacesTheFolder()
         screen = std::make_unique<FineTuningScreen>(coordinator);
     screen->resize(560, 500);
     screen->show();
-    auto* path = child<WizardLabel>(screen.get(), "folderPath");
+    auto* path = child<TextLabel>(screen.get(), "folderPath");
     QCOMPARE(path->fullText(), QStringLiteral("~/Music/DjayImport"));
 
     const QString chosen = QDir::homePath() + QStringLiteral("/Sets/Friday");
@@ -711,7 +710,7 @@ void WizardScreensTest::toolScreenFollowsTheStore()
     QVERIFY(!shown(&screen, "toolsReady"));
     // The screen says why once: in the failed tool's row, not again below it.
     int saysWhy = 0;
-    for (WizardLabel* label : screen.findChildren<WizardLabel*>())
+    for (TextLabel* label : screen.findChildren<TextLabel*>())
         saysWhy += label->text() == u"disk full" && label->isVisibleTo(&screen);
     for (int row = 0; row < 2; ++row)
         saysWhy

@@ -1,5 +1,5 @@
-// Renders every atom, surface role, button kind and symbol of the design system
-// in the light and dark palettes, and every glass tier, to PNG files:
+// Renders every atom, control, surface role, button kind and symbol of the design
+// system in the light and dark palettes, and every glass tier, to PNG files:
 //
 //   mivo-gallery [--scale N] <folder>
 //
@@ -18,7 +18,10 @@
 #include "Styling/SourceLogo.h"
 #include "Styling/StatusPill.h"
 #include "Styling/SurfaceStyle.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/Symbols.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 
 #include <QApplication>
@@ -149,6 +152,128 @@ QWidget* atomsPage(const QPalette& palette)
     plain->setFixedWidth(130);
     meters->addWidget(plain, 1, 0);
     layout->addLayout(meters);
+    return root;
+}
+
+// The controls every window shares: the switch (on the window and on a card),
+// the text styles, the symbol beside a text and on its own, and the service
+// logo in each of its forms.
+QWidget* controlsPage(const QPalette& palette, const PolicyCase& policy)
+{
+    QWidget* root = page(palette);
+    GlassEnvironment::set(root, policy.resolver);
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(Tokens::Space::lg, Tokens::Space::lg, Tokens::Space::lg, Tokens::Space::lg);
+    layout->setSpacing(10);
+    layout->addWidget(caption(QStringLiteral("policy %1").arg(policy.name)));
+
+    layout->addWidget(caption(
+        QStringLiteral("SwitchButton — on, off, disabled on, disabled off; on the window, on a card")));
+    auto* switches = new QHBoxLayout;
+    switches->setSpacing(Tokens::Space::lg);
+    const auto addSwitches = [](QHBoxLayout* row) {
+        for (const bool enabled : { true, false }) {
+            for (const bool on : { true, false }) {
+                auto* toggle = new SwitchButton(QStringLiteral("Switch"));
+                toggle->setChecked(on);
+                toggle->setEnabled(enabled);
+                row->addWidget(toggle);
+            }
+        }
+    };
+    addSwitches(switches);
+    auto* card = new GlassSurface(GlassRole::groupCard());
+    auto* onCard = new QHBoxLayout(card);
+    onCard->setContentsMargins(Tokens::Space::md, Tokens::Space::md, Tokens::Space::md, Tokens::Space::md);
+    addSwitches(onCard);
+    switches->addWidget(card);
+    switches->addStretch();
+    layout->addLayout(switches);
+
+    layout->addWidget(
+        caption(QStringLiteral("TextLabel — each text style; secondary, red; wrapping, eliding, Markdown")));
+    auto* styles = new QHBoxLayout;
+    styles->setSpacing(Tokens::Space::md);
+    const QList<std::pair<TextStyle, QString>> textStyles = {
+        { TextStyle::largeTitle, QStringLiteral("largeTitle") },
+        { TextStyle::title, QStringLiteral("title") }, { TextStyle::title2, QStringLiteral("title2") },
+        { TextStyle::title3, QStringLiteral("title3") }, { TextStyle::headline, QStringLiteral("headline") },
+        { TextStyle::body, QStringLiteral("body") }, { TextStyle::callout, QStringLiteral("callout") },
+        { TextStyle::subheadline, QStringLiteral("subheadline") },
+        { TextStyle::footnote, QStringLiteral("footnote") },
+        { TextStyle::caption, QStringLiteral("caption") }, { TextStyle::caption2, QStringLiteral("caption2") }
+    };
+    for (const auto& [style, name] : textStyles)
+        styles->addWidget(new TextLabel(name, style));
+    styles->addStretch();
+    layout->addLayout(styles);
+    auto* colours = new QHBoxLayout;
+    colours->setSpacing(Tokens::Space::md);
+    colours->addWidget(
+        new TextLabel(QStringLiteral("Secondary callout"), TextStyle::callout, ThemeColor::secondary()));
+    colours->addWidget(
+        new TextLabel(QStringLiteral("A failure in red"), TextStyle::caption, ThemeColor::red()));
+    colours->addWidget(new TextLabel(
+        QStringLiteral("Headline, bold"), TextStyle::headline, ThemeColor::primary(), QFont::Bold));
+    auto* wrapped
+        = (new TextLabel(
+               QStringLiteral("A longer explanation that wraps onto as many lines as its width needs."),
+               TextStyle::caption, ThemeColor::secondary()))
+              ->wrapping();
+    wrapped->setFixedWidth(160);
+    colours->addWidget(wrapped);
+    auto* elided
+        = (new TextLabel(QStringLiteral("/home/dj/Music/a/very/deep/folder/of/tracks"), TextStyle::body))
+              ->eliding(Qt::ElideMiddle);
+    elided->setFixedWidth(160);
+    colours->addWidget(elided);
+    colours->addStretch();
+    layout->addLayout(colours);
+    auto* markdown = new TextLabel;
+    markdown->setMarkdown(QStringLiteral("Markdown: run `mivo sync` in a shell"));
+    layout->addWidget(markdown);
+
+    layout->addWidget(caption(
+        QStringLiteral("SymbolLabel — beside a text (caption, callout at 1.2, body); alone at 16, 24, 32")));
+    auto* symbols = new QHBoxLayout;
+    symbols->setSpacing(Tokens::Space::lg);
+    auto* duration = new SymbolLabel(
+        QStringLiteral("clock"), ThemeColor::secondary(), TextStyle::caption, ThemeColor::secondary());
+    duration->setText(QStringLiteral("3:45"));
+    symbols->addWidget(duration);
+    auto* summary = new SymbolLabel(
+        QStringLiteral("trash.slash"), ThemeColor::orange(), TextStyle::callout, ThemeColor::primary());
+    summary->setSymbolScale(1.2);
+    summary->setText(QStringLiteral("3 leftover files"));
+    symbols->addWidget(summary);
+    auto* done = new SymbolLabel(
+        QStringLiteral("checkmark.circle"), ThemeColor::green(), TextStyle::body, ThemeColor::primary());
+    done->setText(QStringLiteral("Done"));
+    symbols->addWidget(done);
+    for (const int side : { 16, 24, 32 })
+        symbols->addWidget(
+            new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), side));
+    symbols->addStretch();
+    layout->addLayout(symbols);
+
+    layout->addWidget(
+        caption(QStringLiteral("SourceLogo — a source's logo at 36; a service's icon on a chip, bare in the "
+                               "tint, a missing asset's symbol, at 36 and 22")));
+    auto* logos = new QHBoxLayout;
+    logos->setSpacing(Tokens::Space::sm);
+    logos->addWidget(new SourceLogo(PlaylistSourceId::spotify, 36));
+    for (const qreal size : { 36.0, 22.0 }) {
+        logos->addWidget(new SourceLogo(QStringLiteral("ServiceSpotify"), size, ThemeColor::secondary(),
+            Tokens::Source::spotify(), QStringLiteral("music.note"), QStringLiteral("Spotify")));
+        logos->addWidget(new SourceLogo(QStringLiteral("ServiceAcoustID"), size, ThemeColor::primary(),
+            std::nullopt, QStringLiteral("checkmark.shield"), QStringLiteral("MusicBrainz + AcoustID")));
+        logos->addWidget(new SourceLogo(QStringLiteral("NoSuchAsset"), size, ThemeColor::secondary(),
+            std::nullopt, QStringLiteral("lock.shield"), QStringLiteral("Corvane VPN")));
+        logos->addWidget(new SourceLogo(QStringLiteral("NoSuchAsset"), size, ThemeColor::secondary(),
+            Tokens::Source::apple(), QStringLiteral("music.note"), QStringLiteral("Apple Music")));
+    }
+    logos->addStretch();
+    layout->addLayout(logos);
     return root;
 }
 
@@ -430,6 +555,8 @@ int main(int argc, char** argv)
                 surfacesPage(appearance.palette, policy), file(QStringLiteral("surfaces-") + policy.name));
             ok &= save(
                 buttonsPage(appearance.palette, policy), file(QStringLiteral("buttons-") + policy.name));
+            ok &= save(
+                controlsPage(appearance.palette, policy), file(QStringLiteral("controls-") + policy.name));
         }
     }
     return ok ? 0 : 1;

@@ -5,9 +5,9 @@
 
 #include "ScreenFixture.h"
 #include "ScreenRegistry.h"
+#include "Styling/SwitchButton.h"
 #include "Support/SampleData.h"
 #include "Views/Settings/SettingsWindow.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,12 +5,12 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/GlassSurface.h"
 #include "Styling/Inflection.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/Banners/OrphanFileDelegate.h"
 #include "Views/DisclosurePanel.h"
 #include "Views/ElidedLabel.h"
 #include "Views/FittedListView.h"
-#include "Views/SymbolLabel.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -64,17 +64,17 @@ OrphansBanner::OrphansBanner(AppModel& model, QWidget* parent)
     setObjectName(QStringLiteral("orphansBanner"));
     setAccessibleName(tr("Leftover files"));
     auto* margin = new QVBoxLayout(this);
-    const int outer = int(Tokens::Space::md);
+    const int outer = Tokens::Space::md;
     margin->setContentsMargins(outer, outer, outer, outer);
     auto* card = new GlassSurface(GlassRole::floating(), this);
     margin->addWidget(card);
 
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(outer, outer, outer, outer);
-    column->setSpacing(int(Tokens::Space::sm));
+    column->setSpacing(Tokens::Space::sm);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(int(Tokens::Space::sm));
+    header->setSpacing(Tokens::Space::sm);
     m_summary = new SymbolLabel(
         QStringLiteral("trash.slash"), ThemeColor::orange(), TextStyle::callout, ThemeColor::primary(), card);
     m_summary->setSymbolScale(1.2);
@@ -94,8 +94,8 @@ OrphansBanner::OrphansBanner(AppModel& model, QWidget* parent)
 
     m_list = new QWidget;
     auto* list = new QVBoxLayout(m_list);
-    list->setContentsMargins(int(Tokens::Space::lg), 0, 0, 0);
-    list->setSpacing(int(Tokens::Space::xxs));
+    list->setContentsMargins(Tokens::Space::lg, 0, 0, 0);
+    list->setSpacing(Tokens::Space::xxs);
     m_listed = new ListedFiles(this);
     m_files = new FittedListView(m_list);
     m_files->setAccessibleName(tr("Leftover files"));

@@ -4,10 +4,10 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 #include "Views/Banners/MessageText.h"
-#include "Views/SymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -83,13 +83,12 @@ SyncBannerView::SyncBannerView(AppModel& model, QWidget* parent)
     m_dismiss->setAutoDefault(false);
 
     auto* row = new QHBoxLayout(m_card);
-    row->setContentsMargins(
-        int(Tokens::Space::md), int(Tokens::Space::sm), int(Tokens::Space::md), int(Tokens::Space::sm));
-    row->setSpacing(int(Tokens::Space::sm));
+    row->setContentsMargins(Tokens::Space::md, Tokens::Space::sm, Tokens::Space::md, Tokens::Space::sm);
+    row->setSpacing(Tokens::Space::sm);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     // As tall as its lines, on the row's centre line with the symbol and the buttons.
     row->addWidget(m_message, 1, Qt::AlignVCenter);
-    row->addSpacing(int(Tokens::Space::sm));
+    row->addSpacing(Tokens::Space::sm);
     row->addWidget(m_reconnect, 0, Qt::AlignVCenter);
     row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
 

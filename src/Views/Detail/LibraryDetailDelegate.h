@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Styling/Tokens.h"
 #include "Views/Detail/LibraryDetailModel.h"
 #include "Views/Detail/TrackColumns.h"
 
@@ -18,9 +19,9 @@ class LibraryDetailDelegate : public QStyledItemDelegate {
 
 public:
     // Around the groups, and between one group and the next.
-    static constexpr qreal kOuterPadding = 16;
+    static constexpr qreal kOuterPadding = Tokens::Space::lg;
     // Between a header card and its table.
-    static constexpr qreal kSectionSpacing = 8;
+    static constexpr qreal kSectionSpacing = Tokens::Space::sm;
 
     explicit LibraryDetailDelegate(LibraryDetailList* view);
 

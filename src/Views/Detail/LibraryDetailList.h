@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Views/Detail/DetailArtwork.h"
+#include "Views/Detail/DetailRowButtons.h"
 #include "Views/Detail/LibraryDetailModel.h"
 #include "Views/Detail/PaintedButtons.h"
+#include "Views/Detail/TrackStatusMenu.h"
 #include "Views/ItemListAccessible.h"
 
 #include <QListView>
-#include <QTimer>
-#include <QVariantAnimation>
 #include <memory>
 
 class QMenu;
@@ -15,7 +15,9 @@ class QMenu;
 namespace mivo {
 
 class AppModel;
+class GroupFoldAnimation;
 class LibraryDetailDelegate;
+class RowSpinners;
 
 // The one scrolling list of the library detail: every group's header card and
 // track table as rows of one model, painted by one delegate. The painted buttons
@@ -26,12 +28,13 @@ class LibraryDetailDelegate;
 // while one of them turns. A group folds open and shut with the expand spring
 // (at once under reduce motion): one animation moves the fold row's height.
 // Assistive technology reads it as a list of its rows; pressing a row presses
-// its button.
+// its button. Each of these jobs is a part of its own: DetailRowButtons,
+// TrackStatusMenu, RowSpinners, GroupFoldAnimation and DetailListAccessibility.
 class LibraryDetailList : public QListView, public PressableRows {
     Q_OBJECT
 
 public:
-    enum class StatusAction { retry, review, skip, copyTitle };
+    using StatusAction = TrackStatusMenu::Action;
 
     explicit LibraryDetailList(AppModel& model, QWidget* parent = nullptr);
     ~LibraryDetailList() override;
@@ -42,26 +45,26 @@ public:
 
     // Read by the delegate while painting.
     bool reduceMotion() const;
-    int spinnerStep() const { return m_spinnerStep; }
-    int hoveredButtonRow() const { return m_hoveredButtonRow; }
+    int spinnerStep() const;
+    int hoveredButtonRow() const { return m_rowButtons->hoveredRow(); }
     // Whether the current row shows where the keyboard is (after keyboard use only).
     bool showsKeyboardFocus() const { return hasFocus() && m_keyboardFocus; }
-    int pressedButtonRow() const { return m_pressedButtonRow; }
+    int pressedButtonRow() const { return m_rowButtons->pressedRow(); }
     // Whether the row's painted button does something now ("Retry" waits for the run to end).
-    bool isButtonEnabled(const LibraryDetailModel::Row& row) const;
+    bool isButtonEnabled(const LibraryDetailModel::Row& row) const { return m_rowButtons->isEnabled(row); }
 
     // Presses the painted button of a row, as a click or the keyboard does.
-    void activateButton(int flatRow);
-    bool canPressRow(const QModelIndex& index) const override;
+    void activateButton(int flatRow) { m_rowButtons->activate(flatRow); }
+    bool canPressRow(const QModelIndex& index) const override { return m_rowButtons->canPress(index); }
     void pressRow(const QModelIndex& index) override { activateButton(index.row()); }
     // The Status menu's items for a track row, in order; none for other rows.
-    QList<StatusAction> statusActions(int flatRow) const;
+    QList<StatusAction> statusActions(int flatRow) const { return m_statusMenu->actions(flatRow); }
     // Builds the Status menu of a track row; the caller owns it.
-    QMenu* statusMenu(int flatRow);
-    void runStatusAction(int flatRow, StatusAction action);
+    QMenu* statusMenu(int flatRow) { return m_statusMenu->menu(flatRow); }
+    void runStatusAction(int flatRow, StatusAction action) { m_statusMenu->run(flatRow, action); }
 
     // The spinner timer runs while a row on screen shows a turning spinner.
-    bool isAnimating() const { return m_spinnerTimer.isActive(); }
+    bool isAnimating() const;
     // Whether a group is folding open or shut now.
     bool isFolding() const;
 
@@ -71,8 +74,8 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
 
     // Used by the delegate's editorEvent.
-    void buttonPressed(int flatRow);
-    void buttonReleased(int flatRow, bool inside);
+    void buttonPressed(int flatRow) { m_rowButtons->press(flatRow); }
+    void buttonReleased(int flatRow, bool inside) { m_rowButtons->release(flatRow, inside); }
 
 protected:
     // A row's own change repaints that row only (the list view would repaint them all).
@@ -89,40 +92,26 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    int buttonRowAt(const QPoint& position) const;
-    void setHoveredButtonRow(int row);
+    // The parts reach the rows through these.
+    friend class DetailRowButtons;
+    friend class RowSpinners;
+
     void updateRow(int row);
     // The next row the keyboard can land on (a header or a track), or -1.
     int nextFocusableRow(int from, int step) const;
-    void scheduleSpinnerCheck();
-    void checkSpinners();
-    void advanceSpinners();
     // The rows on screen, top to bottom.
     QList<int> visibleRows() const;
-    QList<int> visibleSpinningRows() const;
     void artworkReady(const QString& key);
-    std::optional<qreal> foldSpan(qsizetype groupIndex) const;
-    int foldShift() const;
-    void startFold(bool collapsing);
-    void moveFold(qreal openness);
-    void finishFold();
 
-    AppModel& m_app;
     LibraryDetailModel* m_model;
     LibraryDetailDelegate* m_delegate;
     std::unique_ptr<PaintedButtons> m_buttons;
     DetailArtwork* m_artwork;
-    int m_hoveredButtonRow = -1;
-    int m_pressedButtonRow = -1;
+    GroupFoldAnimation* m_fold;
+    RowSpinners* m_spinners = nullptr;
+    std::unique_ptr<DetailRowButtons> m_rowButtons;
+    std::unique_ptr<TrackStatusMenu> m_statusMenu;
     bool m_keyboardFocus = false;
-    int m_spinnerStep = 0;
-    QTimer m_spinnerTimer;
-    QTimer m_spinnerCheck;
-    // How open the folding group's table is (0 shut, 1 open), spring-eased.
-    QVariantAnimation* m_fold;
-    qreal m_foldOpenness = 0;
-    // The table's height at full openness: its own, or the viewport's when taller.
-    qreal m_foldFullHeight = 0;
 };
 
 } // namespace mivo

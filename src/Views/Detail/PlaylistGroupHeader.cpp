@@ -18,12 +18,12 @@ namespace mivo {
 
 namespace {
 
-constexpr qreal kPadding = 12;
-constexpr qreal kHeaderSpacing = 12;
-constexpr qreal kLineSpacing = 4;
-constexpr qreal kTitleSpacing = 8;
+constexpr qreal kPadding = Tokens::Space::md;
+constexpr qreal kHeaderSpacing = Tokens::Space::md;
+constexpr qreal kLineSpacing = Tokens::Space::xs;
+constexpr qreal kTitleSpacing = Tokens::Space::sm;
 constexpr qreal kLogoSide = 14;
-constexpr qreal kArtworkRadius = 8;
+constexpr qreal kArtworkRadius = Tokens::Radius::control;
 
 // The name as it fits its room, and its width. A header is painted on every
 // change of its counts, many times a second in a run, while its name and room

@@ -5,6 +5,7 @@
 #include "Styling/GlassRole.h"
 #include "Styling/SurfaceStyle.h"
 #include "Styling/ThemeColor.h"
+#include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 #include "Views/Detail/LinearProgress.h"
 
@@ -16,10 +17,10 @@ namespace mivo {
 
 namespace {
 
-constexpr qreal kHorizontalPadding = 16;
-constexpr qreal kVerticalPadding = 8;
-constexpr qreal kBarSpacing = 4;
-constexpr qreal kAccessorySpacing = 8;
+constexpr qreal kHorizontalPadding = Tokens::Space::lg;
+constexpr qreal kVerticalPadding = Tokens::Space::sm;
+constexpr qreal kBarSpacing = Tokens::Space::xs;
+constexpr qreal kAccessorySpacing = Tokens::Space::sm;
 constexpr qreal kProgressHeight = 7;
 
 } // namespace

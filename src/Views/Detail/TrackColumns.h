@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Styling/Tokens.h"
+
 #include <QCoreApplication>
 #include <QRectF>
 #include <QString>
@@ -23,7 +25,7 @@ public:
     static constexpr int kCount = 8;
 
     // Space between two columns, and between the table's edge and its outer columns.
-    static constexpr qreal kSpacing = 8;
+    static constexpr qreal kSpacing = Tokens::Space::sm;
     static constexpr qreal kRowHeight = 34;
     static constexpr qreal kHeaderHeight = 28;
     // Above the column titles and below the last row, inside the table's card.

@@ -19,10 +19,10 @@ namespace {
 
 // A small spinner (16) drawn at 0.8 of its size.
 constexpr qreal kCellSpinnerSide = 16 * 0.8;
-constexpr qreal kActivitySpacing = 4;
+constexpr qreal kActivitySpacing = Tokens::Space::xs;
 constexpr qreal kBarWidth = 70;
-constexpr qreal kDownloadSpacing = 8;
-constexpr qreal kFailureSpacing = 8;
+constexpr qreal kDownloadSpacing = Tokens::Space::sm;
+constexpr qreal kFailureSpacing = Tokens::Space::sm;
 
 using Content = TrackStatusCell::Content;
 using Kind = TrackStatusCell::Kind;

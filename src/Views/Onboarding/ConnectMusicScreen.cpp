@@ -2,20 +2,20 @@
 
 #include "App/AppModel.h"
 #include "Services/AppleMusicAuthService.h"
-#include "State/AutomationConsent.h"
 #include "Services/SpotifyAuthService.h"
+#include "State/AutomationConsent.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SourceLogo.h"
 #include "Styling/StatusPill.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/ActivityIndicator.h"
 #include "Views/DisclosurePanel.h"
 #include "Views/Onboarding/Hairline.h"
-#include "Views/Onboarding/ServiceIcon.h"
 #include "Views/Onboarding/SetupCoordinator.h"
-#include "Views/Onboarding/SymbolView.h"
-#include "Views/Onboarding/ToggleSwitch.h"
 #include "Views/Onboarding/UnreadSettingsNotice.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QCheckBox>
@@ -30,8 +30,8 @@ namespace {
 
 using Status = AutomationConsent::Status;
 
-constexpr int kCardPadding = int(Tokens::Space::md);
-constexpr int kIndent = int(Tokens::Space::xxl);
+constexpr int kCardPadding = Tokens::Space::md;
+constexpr int kIndent = Tokens::Space::xxl;
 // A spinner at the small control size.
 constexpr qreal kConnectSpinnerSide = 16;
 
@@ -40,7 +40,7 @@ QHBoxLayout* controlRow(std::initializer_list<QWidget*> widgets)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::sm));
+    row->setSpacing(Tokens::Space::sm);
     for (QWidget* widget : widgets)
         row->addWidget(widget);
     return row;
@@ -71,7 +71,7 @@ ConnectMusicScreen::ConnectMusicScreen(
     setObjectName(QStringLiteral("connectMusicScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::md));
+    column->setSpacing(Tokens::Space::md);
     column->addWidget(makeAppleCard());
     column->addWidget(makeSpotifyCard());
     // The matching switches are one record with the helper: not known, they are not offered.
@@ -106,16 +106,16 @@ QWidget* ConnectMusicScreen::makeAppleCard()
     cloud->setObjectName(QStringLiteral("appleCloudRow"));
     auto* cloudRow = new QHBoxLayout(cloud);
     cloudRow->setContentsMargins(0, 0, 0, 0);
-    cloudRow->setSpacing(int(Tokens::Space::md));
+    cloudRow->setSpacing(Tokens::Space::md);
     // The logo's chip, the title, the text and whether the row is live follow
     // the connection (refresh()).
-    m_cloudIcon = new ServiceIcon(QStringLiteral("ServiceAppleMusic"), 36, ThemeColor::secondary(),
+    m_cloudIcon = new SourceLogo(QStringLiteral("ServiceAppleMusic"), 36, ThemeColor::secondary(),
         ThemeColor::tertiary(), QStringLiteral("music.note"), tr("Apple Music"));
     m_cloudIcon->setObjectName(QStringLiteral("appleIcon"));
     cloudRow->addWidget(m_cloudIcon);
     m_cloudRow = cloud;
-    m_cloudTitle = new WizardLabel(tr("Apple Music"), TextStyle::headline, ThemeColor::secondary());
-    m_cloudText = new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary());
+    m_cloudTitle = new TextLabel(tr("Apple Music"), TextStyle::headline, ThemeColor::secondary());
+    m_cloudText = new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary());
     m_cloudText->setObjectName(QStringLiteral("appleCloudText"));
     cloudRow->addWidget(WizardParts::titleAndText(m_cloudTitle, m_cloudText), 1);
 
@@ -132,23 +132,23 @@ QWidget* ConnectMusicScreen::makeAppleCard()
 
     auto* divider = new QWidget;
     auto* dividerLayout = new QVBoxLayout(divider);
-    dividerLayout->setContentsMargins(0, int(Tokens::Space::sm), 0, int(Tokens::Space::sm));
+    dividerLayout->setContentsMargins(0, Tokens::Space::sm, 0, Tokens::Space::sm);
     dividerLayout->addWidget(new Hairline);
     WizardParts::layoutOf(card)->addWidget(divider);
 
     // The local row, on a chip.
-    GlassSurface* local = WizardParts::card(
-        GlassRole::chip(), Qt::Horizontal, int(Tokens::Space::sm), int(Tokens::Space::md));
+    GlassSurface* local
+        = WizardParts::card(GlassRole::chip(), Qt::Horizontal, Tokens::Space::sm, Tokens::Space::md);
     local->setObjectName(QStringLiteral("appleLocalRow"));
     auto* symbolColumn = new QWidget;
     symbolColumn->setFixedWidth(24);
     auto* symbolLayout = new QHBoxLayout(symbolColumn);
     symbolLayout->setContentsMargins(0, 0, 0, 0);
-    symbolLayout->addWidget(new SymbolView(QStringLiteral("desktopcomputer"), ThemeColor::secondary(), 18));
+    symbolLayout->addWidget(new SymbolLabel(QStringLiteral("desktopcomputer"), ThemeColor::secondary(), 18));
     WizardParts::layoutOf(local)->addWidget(symbolColumn);
-    auto* localTitle = new WizardLabel(tr("Use the Music app on this computer"), TextStyle::subheadline,
+    auto* localTitle = new TextLabel(tr("Use the Music app on this computer"), TextStyle::subheadline,
         localAvailable ? ThemeColor::primary() : ThemeColor::secondary(), QFont::Medium);
-    auto* localText = new WizardLabel(localAvailable
+    auto* localText = new TextLabel(localAvailable
             ? tr("A backup that reads local playlists — no subscription needed. Requires Automation "
                  "permission.")
             : tr("The Music app and its Automation permission are not available on this system."),
@@ -160,7 +160,7 @@ QWidget* ConnectMusicScreen::makeAppleCard()
     m_localDenied = new QWidget;
     auto* deniedRow = new QHBoxLayout(m_localDenied);
     deniedRow->setContentsMargins(0, 0, 0, 0);
-    deniedRow->setSpacing(int(Tokens::Space::sm));
+    deniedRow->setSpacing(Tokens::Space::sm);
     deniedRow->addWidget(new StatusPill(StatusRole::failed, tr("Denied")));
     auto* openSettings = WizardParts::smallButton(tr("Open Settings…"), ButtonStyle::bordered);
     openSettings->setObjectName(QStringLiteral("openAutomationSettings"));
@@ -184,14 +184,14 @@ QWidget* ConnectMusicScreen::makeAppleCard()
 QWidget* ConnectMusicScreen::makeSpotifyCard()
 {
     GlassSurface* card
-        = WizardParts::card(GlassRole::groupCard(), Qt::Horizontal, kCardPadding, int(Tokens::Space::md));
+        = WizardParts::card(GlassRole::groupCard(), Qt::Horizontal, kCardPadding, Tokens::Space::md);
     card->setObjectName(QStringLiteral("spotifyCard"));
-    WizardParts::layoutOf(card)->addWidget(new ServiceIcon(QStringLiteral("ServiceSpotify"), 36,
+    WizardParts::layoutOf(card)->addWidget(new SourceLogo(QStringLiteral("ServiceSpotify"), 36,
         ThemeColor::secondary(), Tokens::Source::spotify(), QStringLiteral("music.note"), tr("Spotify")));
-    m_spotifyText = new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary());
+    m_spotifyText = new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary());
     m_spotifyText->setObjectName(QStringLiteral("spotifyText"));
     WizardParts::layoutOf(card)->addWidget(
-        WizardParts::titleAndText(new WizardLabel(tr("Spotify"), TextStyle::headline), m_spotifyText), 1);
+        WizardParts::titleAndText(new TextLabel(tr("Spotify"), TextStyle::headline), m_spotifyText), 1);
     m_spotifyConnected = new StatusPill(StatusRole::done, tr("Connected"));
     m_spotifySpinner = new ActivityIndicator(kConnectSpinnerSide);
     m_spotifyConnect = WizardParts::smallButton(tr("Connect"), ButtonStyle::glassProminentAdaptive);
@@ -206,24 +206,24 @@ QWidget* ConnectMusicScreen::makeSpotifyCard()
 QWidget* ConnectMusicScreen::makeMatchingCard()
 {
     GlassSurface* card
-        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, kCardPadding, int(Tokens::Space::sm));
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, kCardPadding, Tokens::Space::sm);
     card->setObjectName(QStringLiteral("matchingCard"));
     auto* header = new QHBoxLayout;
-    header->setSpacing(int(Tokens::Space::md));
-    m_matchingIcon = new ServiceIcon(QStringLiteral("ServiceAcoustID"), 36, ThemeColor::secondary(),
+    header->setSpacing(Tokens::Space::md);
+    m_matchingIcon = new SourceLogo(QStringLiteral("ServiceAcoustID"), 36, ThemeColor::secondary(),
         std::nullopt, QStringLiteral("checkmark.shield"), tr("MusicBrainz + AcoustID"));
     header->addWidget(m_matchingIcon);
     header->addWidget(
-        WizardParts::titleAndText(new WizardLabel(tr("MusicBrainz + AcoustID"), TextStyle::headline),
-            new WizardLabel(tr("Confirm each download is the right recording with MusicBrainz + "
-                               "AcoustID. More accurate, a little slower."),
+        WizardParts::titleAndText(new TextLabel(tr("MusicBrainz + AcoustID"), TextStyle::headline),
+            new TextLabel(tr("Confirm each download is the right recording with MusicBrainz + "
+                             "AcoustID. More accurate, a little slower."),
                 TextStyle::callout, ThemeColor::secondary())),
         1);
-    m_matchingSwitch = new ToggleSwitch(tr("Enable MusicBrainz and AcoustID matching"));
+    m_matchingSwitch = new SwitchButton(tr("Enable MusicBrainz and AcoustID matching"));
     m_matchingSwitch->setObjectName(QStringLiteral("matchingSwitch"));
     header->addWidget(m_matchingSwitch);
     m_matchingAsStored
-        = new WizardLabel(UnreadSettingsNotice::asStoredText(), TextStyle::callout, ThemeColor::secondary());
+        = new TextLabel(UnreadSettingsNotice::asStoredText(), TextStyle::callout, ThemeColor::secondary());
     m_matchingAsStored->setObjectName(QStringLiteral("matchingAsStored"));
     m_matchingAsStored->hide();
     header->addWidget(m_matchingAsStored);
@@ -232,7 +232,7 @@ QWidget* ConnectMusicScreen::makeMatchingCard()
     m_matchingDetails = new QWidget;
     auto* details = new QVBoxLayout(m_matchingDetails);
     details->setContentsMargins(kIndent, 0, 0, 0);
-    details->setSpacing(int(Tokens::Space::sm));
+    details->setSpacing(Tokens::Space::sm);
     m_strict = new QCheckBox(tr("Reject a download AcoustID flags as a different recording."));
     m_strict->setObjectName(QStringLiteral("strictMatching"));
     m_strict->setFont(Typography::font(TextStyle::caption, m_strict->font()));
@@ -251,7 +251,7 @@ QWidget* ConnectMusicScreen::makeMatchingCard()
     m_matchingSwitch->setChecked(m_coordinator->identityEnabled());
     m_strict->setChecked(m_coordinator->identityStrict());
     m_acoustidKey->setText(m_coordinator->acoustidKey());
-    connect(m_matchingSwitch, &ToggleSwitch::toggled, m_coordinator.data(),
+    connect(m_matchingSwitch, &SwitchButton::toggled, m_coordinator.data(),
         &SetupCoordinator::setIdentityEnabled);
     connect(m_strict, &QCheckBox::toggled, m_coordinator.data(), &SetupCoordinator::setIdentityStrict);
     connect(m_acoustidKey, &QLineEdit::textEdited, m_coordinator.data(), &SetupCoordinator::setAcoustidKey);

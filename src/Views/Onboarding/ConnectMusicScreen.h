@@ -13,11 +13,11 @@ namespace mivo {
 class AppModel;
 class AppleMusicAuthService;
 class DisclosurePanel;
-class ServiceIcon;
+class SourceLogo;
 class SetupCoordinator;
 class SpotifyAuthService;
-class ToggleSwitch;
-class WizardLabel;
+class SwitchButton;
+class TextLabel;
 
 // The wizard screen for the playlist sources (Apple Music in the cloud, the
 // Music app's local library, Spotify) and for matching downloads against
@@ -60,9 +60,9 @@ private:
 
     // Each control shows one of its widgets at a time.
     QWidget* m_cloudRow = nullptr;
-    ServiceIcon* m_cloudIcon = nullptr;
-    WizardLabel* m_cloudTitle = nullptr;
-    WizardLabel* m_cloudText = nullptr;
+    SourceLogo* m_cloudIcon = nullptr;
+    TextLabel* m_cloudTitle = nullptr;
+    TextLabel* m_cloudText = nullptr;
     QWidget* m_cloudConnected = nullptr;
     QWidget* m_cloudSpinner = nullptr;
     QPushButton* m_cloudConnect = nullptr;
@@ -72,10 +72,10 @@ private:
     QWidget* m_spotifyConnected = nullptr;
     QWidget* m_spotifySpinner = nullptr;
     QPushButton* m_spotifyConnect = nullptr;
-    WizardLabel* m_spotifyText = nullptr;
-    ServiceIcon* m_matchingIcon = nullptr;
-    ToggleSwitch* m_matchingSwitch = nullptr;
-    WizardLabel* m_matchingAsStored = nullptr;
+    TextLabel* m_spotifyText = nullptr;
+    SourceLogo* m_matchingIcon = nullptr;
+    SwitchButton* m_matchingSwitch = nullptr;
+    TextLabel* m_matchingAsStored = nullptr;
     QWidget* m_matchingDetails = nullptr;
     DisclosurePanel* m_matchingReveal = nullptr;
     QCheckBox* m_strict = nullptr;

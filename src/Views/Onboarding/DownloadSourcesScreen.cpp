@@ -2,13 +2,13 @@
 
 #include "Models/ServiceCatalog.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SourceLogo.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Support/SubscriptionAddress.h"
-#include "Views/Onboarding/ServiceIcon.h"
 #include "Views/Onboarding/SetupCoordinator.h"
 #include "Views/Onboarding/SourceRow.h"
 #include "Views/Onboarding/UnreadSettingsNotice.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QHBoxLayout>
@@ -21,16 +21,16 @@ DownloadSourcesScreen::DownloadSourcesScreen(SetupCoordinator& coordinator, QWid
     : QWidget(parent)
     , m_coordinator(&coordinator)
     , m_subscription(new QLineEdit)
-    , m_refusal(new WizardLabel(SubscriptionAddress::refusalText(), TextStyle::caption, ThemeColor::red()))
+    , m_refusal(new TextLabel(SubscriptionAddress::refusalText(), TextStyle::caption, ThemeColor::red()))
 {
     setObjectName(QStringLiteral("downloadSourcesScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::md));
+    column->setSpacing(Tokens::Space::md);
 
     column->addWidget(new UnreadSettingsNotice(coordinator));
     auto* list = new QVBoxLayout;
-    list->setSpacing(int(Tokens::Space::sm));
+    list->setSpacing(Tokens::Space::sm);
     for (const ServiceCatalog::DownloadSourceInfo& info : ServiceCatalog::downloadSources()) {
         auto* row = new SourceRow(info);
         const int index = int(m_rows.size());
@@ -46,19 +46,19 @@ DownloadSourcesScreen::DownloadSourcesScreen(SetupCoordinator& coordinator, QWid
     }
     column->addLayout(list);
 
-    auto* privacy = new WizardLabel(
+    auto* privacy = new TextLabel(
         tr("Privacy").toUpper(), TextStyle::caption2, ThemeColor::secondary(), QFont::DemiBold);
     column->addWidget(privacy);
 
-    GlassSurface* vpn = WizardParts::card(
-        GlassRole::groupCard(), Qt::Vertical, int(Tokens::Space::md), int(Tokens::Space::sm));
+    GlassSurface* vpn
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, Tokens::Space::md, Tokens::Space::sm);
     vpn->setObjectName(QStringLiteral("vpnCard"));
     auto* header = new QHBoxLayout;
-    header->setSpacing(int(Tokens::Space::md));
-    header->addWidget(new ServiceIcon(QStringLiteral("ServiceVPN"), 22, ThemeColor::primary(), std::nullopt,
+    header->setSpacing(Tokens::Space::md);
+    header->addWidget(new SourceLogo(QStringLiteral("ServiceVPN"), 22, ThemeColor::primary(), std::nullopt,
         QStringLiteral("lock.shield"), tr("Corvane VPN")));
     header->addWidget(
-        new WizardLabel(tr("Corvane VPN"), TextStyle::subheadline, ThemeColor::primary(), QFont::Medium), 1);
+        new TextLabel(tr("Corvane VPN"), TextStyle::subheadline, ThemeColor::primary(), QFont::Medium), 1);
     WizardParts::layoutOf(vpn)->addLayout(header);
     m_subscription->setObjectName(QStringLiteral("vpnSubscription"));
     m_subscription->setEchoMode(QLineEdit::Password);
@@ -67,12 +67,12 @@ DownloadSourcesScreen::DownloadSourcesScreen(SetupCoordinator& coordinator, QWid
     m_subscription->setAccessibleName(m_subscription->placeholderText());
     m_subscription->setText(coordinator.proxySubscription());
     auto* indented = new QHBoxLayout;
-    indented->setContentsMargins(int(Tokens::Space::xxl), 0, 0, 0);
+    indented->setContentsMargins(Tokens::Space::xxl, 0, 0, 0);
     indented->addWidget(m_subscription);
     WizardParts::layoutOf(vpn)->addLayout(indented);
     m_refusal->setObjectName(QStringLiteral("vpnSubscriptionRefusal"));
     auto* refusal = new QHBoxLayout;
-    refusal->setContentsMargins(int(Tokens::Space::xxl), 0, 0, 0);
+    refusal->setContentsMargins(Tokens::Space::xxl, 0, 0, 0);
     refusal->addWidget(m_refusal);
     WizardParts::layoutOf(vpn)->addLayout(refusal);
     connect(m_subscription, &QLineEdit::textEdited, &coordinator, &SetupCoordinator::setProxySubscription);

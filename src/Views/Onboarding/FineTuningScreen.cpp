@@ -2,14 +2,14 @@
 
 #include "Models/ServiceCatalog.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Support/HomePath.h"
 #include "Views/Onboarding/FolderChooser.h"
 #include "Views/Onboarding/QualityOption.h"
 #include "Views/Onboarding/SetupCoordinator.h"
-#include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/UnreadSettingsNotice.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QHBoxLayout>
@@ -23,25 +23,25 @@ namespace mivo {
 FineTuningScreen::FineTuningScreen(SetupCoordinator& coordinator, QWidget* parent)
     : QWidget(parent)
     , m_coordinator(&coordinator)
-    , m_folder(new WizardLabel(QString(), TextStyle::body))
+    , m_folder(new TextLabel(QString(), TextStyle::body))
 {
     setObjectName(QStringLiteral("fineTuningScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::lg));
+    column->setSpacing(Tokens::Space::lg);
 
     column->addWidget(new UnreadSettingsNotice(coordinator));
 
     // Where downloads go.
     auto* location = new QVBoxLayout;
-    location->setSpacing(int(Tokens::Space::sm));
-    location->addWidget(new WizardLabel(tr("Download location"), TextStyle::headline));
-    GlassSurface* card = WizardParts::card(
-        GlassRole::groupCard(), Qt::Vertical, int(Tokens::Space::md), int(Tokens::Space::sm));
+    location->setSpacing(Tokens::Space::sm);
+    location->addWidget(new TextLabel(tr("Download location"), TextStyle::headline));
+    GlassSurface* card
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, Tokens::Space::md, Tokens::Space::sm);
     card->setObjectName(QStringLiteral("folderCard"));
     auto* folderRow = new QHBoxLayout;
-    folderRow->setSpacing(int(Tokens::Space::md));
-    folderRow->addWidget(new SymbolView(QStringLiteral("folder"), ThemeColor::secondary(), 18));
+    folderRow->setSpacing(Tokens::Space::md);
+    folderRow->addWidget(new SymbolLabel(QStringLiteral("folder"), ThemeColor::secondary(), 18));
     m_folder->setObjectName(QStringLiteral("folderPath"));
     folderRow->addWidget(m_folder->eliding(Qt::ElideMiddle), 1);
     QPushButton* change = WizardParts::smallButton(tr("Change…"), ButtonStyle::glassAdaptive);
@@ -49,7 +49,7 @@ FineTuningScreen::FineTuningScreen(SetupCoordinator& coordinator, QWidget* paren
     folderRow->addWidget(change);
     WizardParts::layoutOf(card)->addLayout(folderRow);
     WizardParts::layoutOf(card)->addWidget(
-        (new WizardLabel(tr("Downloads are saved here and auto-imported into your djay library."),
+        (new TextLabel(tr("Downloads are saved here and auto-imported into your djay library."),
              TextStyle::caption, ThemeColor::secondary()))
             ->wrapping());
     location->addWidget(card);
@@ -61,8 +61,8 @@ FineTuningScreen::FineTuningScreen(SetupCoordinator& coordinator, QWidget* paren
 
     // Which quality.
     auto* quality = new QVBoxLayout;
-    quality->setSpacing(int(Tokens::Space::sm));
-    quality->addWidget(new WizardLabel(tr("Download quality"), TextStyle::headline));
+    quality->setSpacing(Tokens::Space::sm);
+    quality->addWidget(new TextLabel(tr("Download quality"), TextStyle::headline));
     for (const ServiceCatalog::QualityProfileInfo& info : ServiceCatalog::qualityProfiles()) {
         auto* option = new QualityOption(info);
         m_options.append(option);

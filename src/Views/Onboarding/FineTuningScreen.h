@@ -11,7 +11,7 @@ namespace mivo {
 
 class QualityOption;
 class SetupCoordinator;
-class WizardLabel;
+class TextLabel;
 
 // The wizard screen for where downloads are saved (a folder card with
 // "Change…") and which quality profile the helper follows (three options that
@@ -22,14 +22,14 @@ class FineTuningScreen : public QWidget {
 public:
     explicit FineTuningScreen(SetupCoordinator& coordinator, QWidget* parent = nullptr);
 
-    WizardLabel* folderLabel() const { return m_folder; }
+    TextLabel* folderLabel() const { return m_folder; }
     const QList<QualityOption*>& options() const { return m_options; }
 
 private:
     void refresh();
 
     QPointer<SetupCoordinator> m_coordinator;
-    WizardLabel* m_folder;
+    TextLabel* m_folder;
     QList<QualityOption*> m_options;
 };
 

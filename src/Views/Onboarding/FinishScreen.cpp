@@ -4,15 +4,15 @@
 #include "Models/ServiceCatalog.h"
 #include "Styling/GlassSurface.h"
 #include "Styling/StatusPill.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Support/HomePath.h"
 #include "Views/Onboarding/FinishSeal.h"
 #include "Views/Onboarding/FolderChooser.h"
 #include "Views/Onboarding/Hairline.h"
 #include "Views/Onboarding/SetupCoordinator.h"
-#include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/UnreadSettingsNotice.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QHBoxLayout>
@@ -27,36 +27,36 @@ constexpr int kRecapWidth = 440;
 constexpr int kSymbolColumn = 22;
 
 // A recap row: symbol, title, then the value (or whatever else) at the trailing edge.
-QHBoxLayout* recapRow(const QString& symbol, WizardLabel* title)
+QHBoxLayout* recapRow(const QString& symbol, TextLabel* title)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(int(Tokens::Space::md));
+    row->setSpacing(Tokens::Space::md);
     auto* symbolColumn = new QWidget;
     symbolColumn->setFixedWidth(kSymbolColumn);
     auto* symbolLayout = new QHBoxLayout(symbolColumn);
     symbolLayout->setContentsMargins(0, 0, 0, 0);
-    symbolLayout->addWidget(new SymbolView(symbol, ThemeColor::secondary(), 16), 0, Qt::AlignCenter);
+    symbolLayout->addWidget(new SymbolLabel(symbol, ThemeColor::secondary(), 16), 0, Qt::AlignCenter);
     row->addWidget(symbolColumn);
     row->addWidget(title);
     return row;
 }
 
 // A warning symbol in `color` and a wrapping text beside it, no wider than the recap.
-QWidget* noticeLine(QWidget* line, const ThemeColor& color, WizardLabel* text)
+QWidget* noticeLine(QWidget* line, const ThemeColor& color, TextLabel* text)
 {
     line->setMaximumWidth(kRecapWidth);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::sm));
+    row->setSpacing(Tokens::Space::sm);
     row->addWidget(
-        new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), color, 16), 0, Qt::AlignTop);
+        new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), color, 16), 0, Qt::AlignTop);
     row->addWidget(text->wrapping(), 1);
     return line;
 }
 
-WizardLabel* valueLabel(Qt::TextElideMode mode)
+TextLabel* valueLabel(Qt::TextElideMode mode)
 {
-    auto* value = new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary());
+    auto* value = new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary());
     value->eliding(mode)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return value;
 }
@@ -94,7 +94,7 @@ QString FinishScreen::qualityName(const SetupCoordinator& coordinator)
     return tr("Balanced");
 }
 
-WizardLabel* FinishScreen::unreadText() const
+TextLabel* FinishScreen::unreadText() const
 {
     return m_unread->text();
 }
@@ -107,28 +107,28 @@ FinishScreen::FinishScreen(SetupCoordinator& coordinator, AppModel& model, QWidg
     , m_noneYet(new StatusPill(StatusRole::review, tr("None yet")))
     , m_sources(valueLabel(Qt::ElideRight))
     , m_quality(valueLabel(Qt::ElideRight))
-    , m_folder(new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary()))
+    , m_folder(new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary()))
     , m_errorLine(new QWidget)
-    , m_error(new WizardLabel(QString(), TextStyle::callout, ThemeColor::red()))
+    , m_error(new TextLabel(QString(), TextStyle::callout, ThemeColor::red()))
     , m_unread(new UnreadSettingsNotice(coordinator))
 {
     setObjectName(QStringLiteral("finishScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::lg));
+    column->setSpacing(Tokens::Space::lg);
 
     auto* seal = new FinishSeal;
     auto* sealBox = new QVBoxLayout;
-    sealBox->setContentsMargins(0, int(Tokens::Space::sm), 0, 0);
+    sealBox->setContentsMargins(0, Tokens::Space::sm, 0, 0);
     sealBox->addWidget(seal, 0, Qt::AlignHCenter);
     column->addLayout(sealBox);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(int(Tokens::Space::xs));
-    auto* title = new WizardLabel(tr("You're all set"), TextStyle::title, ThemeColor::primary(), QFont::Bold);
+    texts->setSpacing(Tokens::Space::xs);
+    auto* title = new TextLabel(tr("You're all set"), TextStyle::title, ThemeColor::primary(), QFont::Bold);
     title->setAlignment(Qt::AlignHCenter);
-    auto* subtitle = new WizardLabel(
-        tr("mivo is ready to build your library."), TextStyle::body, ThemeColor::secondary());
+    auto* subtitle
+        = new TextLabel(tr("mivo is ready to build your library."), TextStyle::body, ThemeColor::secondary());
     subtitle->setAlignment(Qt::AlignHCenter);
     texts->addWidget(title);
     texts->addWidget(subtitle);
@@ -141,30 +141,30 @@ FinishScreen::FinishScreen(SetupCoordinator& coordinator, AppModel& model, QWidg
     m_unread->setMaximumWidth(kRecapWidth);
     column->addLayout(WizardParts::centred(m_unread));
 
-    GlassSurface* recap = WizardParts::card(
-        GlassRole::groupCard(), Qt::Vertical, int(Tokens::Space::md), int(Tokens::Space::sm));
+    GlassSurface* recap
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, Tokens::Space::md, Tokens::Space::sm);
     recap->setObjectName(QStringLiteral("recap"));
     recap->setFixedWidth(kRecapWidth);
     QBoxLayout* recapLayout = WizardParts::layoutOf(recap);
 
     QHBoxLayout* playlists = recapRow(
-        QStringLiteral("music.note.list"), new WizardLabel(tr("Playlist sources"), TextStyle::callout));
+        QStringLiteral("music.note.list"), new TextLabel(tr("Playlist sources"), TextStyle::callout));
     playlists->addWidget(m_playlists, 1);
     playlists->addWidget(m_noneYet);
     recapLayout->addLayout(playlists);
     recapLayout->addWidget(new Hairline);
     QHBoxLayout* sources = recapRow(
-        QStringLiteral("square.and.arrow.down"), new WizardLabel(tr("Download sources"), TextStyle::callout));
+        QStringLiteral("square.and.arrow.down"), new TextLabel(tr("Download sources"), TextStyle::callout));
     sources->addWidget(m_sources, 1);
     recapLayout->addLayout(sources);
     recapLayout->addWidget(new Hairline);
     QHBoxLayout* quality
-        = recapRow(QStringLiteral("waveform"), new WizardLabel(tr("Quality"), TextStyle::callout));
+        = recapRow(QStringLiteral("waveform"), new TextLabel(tr("Quality"), TextStyle::callout));
     quality->addWidget(m_quality, 1);
     recapLayout->addLayout(quality);
     recapLayout->addWidget(new Hairline);
     QHBoxLayout* output
-        = recapRow(QStringLiteral("folder"), new WizardLabel(tr("Saved to"), TextStyle::callout));
+        = recapRow(QStringLiteral("folder"), new TextLabel(tr("Saved to"), TextStyle::callout));
     m_folder->setObjectName(QStringLiteral("folderPath"));
     // The path sits at the trailing edge like the other rows' values, before its button.
     m_folder->eliding(Qt::ElideMiddle)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -180,8 +180,8 @@ FinishScreen::FinishScreen(SetupCoordinator& coordinator, AppModel& model, QWidg
     });
 
     auto* closing
-        = new WizardLabel(tr("Select playlists in the sidebar and press Sync. Downloads land in your djay "
-                             "watch folder automatically."),
+        = new TextLabel(tr("Select playlists in the sidebar and press Sync. Downloads land in your djay "
+                           "watch folder automatically."),
             TextStyle::caption, ThemeColor::secondary());
     closing->wrapping()->setAlignment(Qt::AlignHCenter);
     closing->setMaximumWidth(kRecapWidth);

@@ -8,7 +8,7 @@ namespace mivo {
 class AppModel;
 class SetupCoordinator;
 class UnreadSettingsNotice;
-class WizardLabel;
+class TextLabel;
 
 // The wizard's last screen: the seal, a closing line and a recap of what will
 // be saved (the connected playlist sources, the enabled download sources, the
@@ -30,13 +30,13 @@ public:
     static QString qualityName(const SetupCoordinator& coordinator);
 
     // The row whose value is none shows a "None yet" pill instead.
-    WizardLabel* playlistValue() const { return m_playlists; }
-    WizardLabel* sourcesValue() const { return m_sources; }
-    WizardLabel* qualityValue() const { return m_quality; }
-    WizardLabel* folderValue() const { return m_folder; }
-    WizardLabel* errorText() const { return m_error; }
+    TextLabel* playlistValue() const { return m_playlists; }
+    TextLabel* sourcesValue() const { return m_sources; }
+    TextLabel* qualityValue() const { return m_quality; }
+    TextLabel* folderValue() const { return m_folder; }
+    TextLabel* errorText() const { return m_error; }
     // Says that the stored settings could not be read, while they are not.
-    WizardLabel* unreadText() const;
+    TextLabel* unreadText() const;
     QWidget* noneYetPill() const { return m_noneYet; }
 
 private:
@@ -45,13 +45,13 @@ private:
 
     QPointer<SetupCoordinator> m_coordinator;
     QPointer<AppModel> m_model;
-    WizardLabel* m_playlists;
+    TextLabel* m_playlists;
     QWidget* m_noneYet;
-    WizardLabel* m_sources;
-    WizardLabel* m_quality;
-    WizardLabel* m_folder;
+    TextLabel* m_sources;
+    TextLabel* m_quality;
+    TextLabel* m_folder;
     QWidget* m_errorLine;
-    WizardLabel* m_error;
+    TextLabel* m_error;
     UnreadSettingsNotice* m_unread;
 };
 

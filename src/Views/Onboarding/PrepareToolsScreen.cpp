@@ -3,11 +3,12 @@
 #include "App/AppModel.h"
 #include "State/ToolProvisioningStore.h"
 #include "Styling/ButtonStyling.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/ActivityIndicator.h"
-#include "Views/Onboarding/SymbolView.h"
+#include "Views/ItemListAccessible.h"
 #include "Views/Onboarding/ToolProgressRow.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/ViewAccessibility.h"
 
 #include <QApplication>
@@ -37,14 +38,14 @@ public:
 };
 
 // A symbol and a text side by side; the text wraps.
-QWidget* labelWithSymbol(const QString& symbol, WizardLabel* text, const ThemeColor& symbolColor)
+QWidget* labelWithSymbol(const QString& symbol, TextLabel* text, const ThemeColor& symbolColor)
 {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::xs) + 2);
+    row->setSpacing(Tokens::Space::xs + 2);
     const int side = text->fontMetrics().height();
-    auto* icon = new SymbolView(symbol, symbolColor, side);
+    auto* icon = new SymbolLabel(symbol, symbolColor, side);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
     return line;
@@ -57,18 +58,18 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     , m_model(&model)
     , m_list(new QListView)
     , m_failure(new QWidget)
-    , m_failureText(new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary()))
+    , m_failureText(new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary()))
     , m_tryAgain(new QPushButton(tr("Try Again")))
-    , m_log(new WizardLabel(QString(), TextStyle::caption2, ThemeColor::tertiary()))
+    , m_log(new TextLabel(QString(), TextStyle::caption2, ThemeColor::tertiary()))
     , m_spinnerTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("prepareToolsScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::md));
+    column->setSpacing(Tokens::Space::md);
 
-    auto* intro = new WizardLabel(tr("mivo needs a couple of small open-source tools (yt-dlp and ffmpeg) to "
-                                     "download and convert audio."),
+    auto* intro = new TextLabel(tr("mivo needs a couple of small open-source tools (yt-dlp and ffmpeg) to "
+                                   "download and convert audio."),
         TextStyle::callout, ThemeColor::secondary());
     column->addWidget(intro->wrapping());
 
@@ -81,6 +82,8 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setAccessibleName(tr("Tools"));
     ViewAccessibility::setItemList(m_list, QAccessible::List, QAccessible::ListItem);
+    // A tool's row tells of each step, as it comes.
+    m_list->setProperty(ItemListAccessible::kTellsTextChanges, true);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(false);
@@ -93,12 +96,12 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     // The failure block.
     auto* failureColumn = new QVBoxLayout(m_failure);
     failureColumn->setContentsMargins(0, 0, 0, 0);
-    failureColumn->setSpacing(int(Tokens::Space::sm));
+    failureColumn->setSpacing(Tokens::Space::sm);
     m_failureLine = labelWithSymbol(
         QStringLiteral("exclamationmark.triangle"), m_failureText->wrapping(), ThemeColor::secondary());
     failureColumn->addWidget(m_failureLine);
-    m_hint = new WizardLabel(tr("Check your internet connection, or install yt-dlp and ffmpeg with your "
-                                "distribution's package manager, then try again."),
+    m_hint = new TextLabel(tr("Check your internet connection, or install yt-dlp and ffmpeg with your "
+                              "distribution's package manager, then try again."),
         TextStyle::caption, ThemeColor::secondary());
     failureColumn->addWidget(m_hint->wrapping());
     m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
@@ -106,8 +109,7 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
     failureColumn->addWidget(m_tryAgain, 0, Qt::AlignLeft);
     column->addWidget(m_failure);
 
-    auto* readyText
-        = new WizardLabel(tr("All components are ready."), TextStyle::callout, ThemeColor::green());
+    auto* readyText = new TextLabel(PrepareToolsScreen::readyText(), TextStyle::callout, ThemeColor::green());
     m_ready = labelWithSymbol(QStringLiteral("checkmark.circle"), readyText, ThemeColor::green());
     m_ready->setObjectName(QStringLiteral("toolsReady"));
     column->addWidget(m_ready);
@@ -134,6 +136,11 @@ PrepareToolsScreen::PrepareToolsScreen(AppModel& model, QWidget* parent)
             startIfIdle();
     });
     attachStore();
+}
+
+QString PrepareToolsScreen::readyText()
+{
+    return tr("All components are ready.");
 }
 
 void PrepareToolsScreen::attachStore()
@@ -196,7 +203,7 @@ void PrepareToolsScreen::refresh()
     // The failure is said where the keyboard goes: "Try Again" takes it from
     // the rows (or from nothing), with what went wrong as its description.
     QStringList failure;
-    if (error)
+    if (error && !error->isEmpty())
         failure << *error;
     failure << m_hint->text();
     m_tryAgain->setAccessibleDescription(failure.join(u' '));

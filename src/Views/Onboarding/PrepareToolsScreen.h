@@ -11,7 +11,7 @@ namespace mivo {
 
 class AppModel;
 class ToolProvisioningStore;
-class WizardLabel;
+class TextLabel;
 
 // The wizard step on which the helper installs the tools it needs: one row per
 // tool from the provisioning store, the helper's last log line while that
@@ -28,6 +28,9 @@ class PrepareToolsScreen : public QWidget {
 
 public:
     explicit PrepareToolsScreen(AppModel& model, QWidget* parent = nullptr);
+
+    // The line shown once every tool is ready.
+    static QString readyText();
 
     QListView* toolList() const { return m_list; }
 
@@ -47,12 +50,12 @@ private:
     bool m_shown = false;
     QListView* m_list;
     QWidget* m_failure;
-    WizardLabel* m_failureText;
-    WizardLabel* m_hint = nullptr;
+    TextLabel* m_failureText;
+    TextLabel* m_hint = nullptr;
     QWidget* m_failureLine;
     QPushButton* m_tryAgain;
     QWidget* m_ready;
-    WizardLabel* m_log;
+    TextLabel* m_log;
     QTimer* m_spinnerTimer;
 };
 

@@ -406,4 +406,37 @@ QCoro::Task<void> SetupCoordinator::commit()
     setCommitting(false);
 }
 
+void SetupCoordinator::finish()
+{
+    if (m_isCommitting)
+        return;
+    if (m_mode == Mode::firstRun && hasNoSource() && !m_dismissedSourceWarning) {
+        emit sourceWarningWanted();
+        return;
+    }
+    commitAndClose();
+}
+
+void SetupCoordinator::finishWithoutSource()
+{
+    setDismissedSourceWarning(true);
+    finish();
+}
+
+QCoro::Task<void> SetupCoordinator::commitAndClose()
+{
+    const QPointer<SetupCoordinator> self(this);
+    co_await commit();
+    // The commit outlives the wizard's window, not a newer wizard.
+    if (!self || !m_model || (m_model->setupCoordinator() && m_model->setupCoordinator() != this))
+        co_return;
+    const QPointer<AppModel> model = m_model;
+    const std::optional<QString> failure = m_lastError;
+    if (failure && model->isOnboardingPresented())
+        co_return;
+    model->finishOnboarding();
+    if (failure)
+        model->sync().setBanner(SyncBanner { SyncBanner::Kind::error, *failure, std::nullopt });
+}
+
 } // namespace mivo

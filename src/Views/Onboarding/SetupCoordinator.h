@@ -161,6 +161,19 @@ public:
     // was sent), or else the first token that could not be stored.
     QCoro::Task<void> commit();
 
+    // The last screen's way out. On a first run without any playlist source
+    // it first asks whether to go on (sourceWarningWanted), until the user
+    // chose to. Otherwise it commits and, once that saved everything, lets the
+    // model close the wizard. A failed commit leaves a shown wizard open on its
+    // finish screen, which shows why; with the wizard closed meanwhile, the
+    // wizard's last step still runs and the failure shows in the sync banner.
+    // Nothing happens while a commit runs, or once a newer wizard took this
+    // one's place.
+    void finish();
+    // The user chose to finish without a playlist source: asked no more, the
+    // wizard finishes.
+    void finishWithoutSource();
+
 signals:
     void currentScreenChanged();
     void selectedSourcesChanged();
@@ -180,6 +193,10 @@ signals:
     // canAdvancePastTools or hasNoSource may read differently: the tool store's
     // phase, the configuration or the automation consent changed.
     void readinessChanged();
+    // finish() asks whether to go on without a playlist source; the answer
+    // is finishWithoutSource() or goToConnectMusic(), and no answer leaves the
+    // wizard where it is.
+    void sourceWarningWanted();
 
 private:
     // The choices that become the configuration patch.
@@ -214,6 +231,7 @@ private:
     void setLastError(std::optional<QString> error);
     void watchReadiness();
     void watchStores();
+    QCoro::Task<void> commitAndClose();
 
     const Mode m_mode;
     QPointer<AppModel> m_model;

@@ -5,6 +5,8 @@
 #include "Styling/FocusRing.h"
 #include "Styling/GlassEnvironment.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/Onboarding/ConnectMusicScreen.h"
 #include "Views/Onboarding/DownloadSourcesScreen.h"
@@ -13,9 +15,8 @@
 #include "Views/Onboarding/Hairline.h"
 #include "Views/Onboarding/PrepareToolsScreen.h"
 #include "Views/Onboarding/SourceWarningWindow.h"
-#include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/WelcomeScreen.h"
-#include "Views/Onboarding/WizardLabel.h"
+#include "Views/Onboarding/WizardParts.h"
 #include "Views/ViewAccessibility.h"
 #include "Views/WheelGuard.h"
 #include "Views/WindowPlacement.h"
@@ -53,17 +54,16 @@ class SetupHeader : public QWidget {
 public:
     SetupHeader(QWidget* parent)
         : QWidget(parent)
-        , m_symbol(new SymbolView(QString(), ThemeColor::accent(), 24, this))
-        , m_title(new WizardLabel(QString(), TextStyle::title2, ThemeColor::primary(), QFont::Bold, this))
+        , m_symbol(new SymbolLabel(QString(), ThemeColor::accent(), Tokens::Space::xl, this))
+        , m_title(new TextLabel(QString(), TextStyle::title2, ThemeColor::primary(), QFont::Bold, this))
         , m_subtitle(
-              new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary(), QFont::Normal, this))
+              new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary(), QFont::Normal, this))
     {
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(
-            int(Tokens::Space::lg), int(Tokens::Space::lg), int(Tokens::Space::lg), int(Tokens::Space::lg));
-        row->setSpacing(int(Tokens::Space::md));
+        row->setContentsMargins(Tokens::Space::lg, Tokens::Space::lg, Tokens::Space::lg, Tokens::Space::lg);
+        row->setSpacing(Tokens::Space::md);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(int(Tokens::Space::xxs));
+        texts->setSpacing(Tokens::Space::xxs);
         texts->addWidget(m_title);
         texts->addWidget(m_subtitle->wrapping());
         row->addWidget(m_symbol, 0, Qt::AlignVCenter);
@@ -81,15 +81,20 @@ public:
     }
 
 private:
-    SymbolView* m_symbol;
-    WizardLabel* m_title;
-    WizardLabel* m_subtitle;
+    SymbolLabel* m_symbol;
+    TextLabel* m_title;
+    TextLabel* m_subtitle;
 };
 
 // One dot per step: the current one large in the accent colour, passed ones
 // faded accent, later ones faint.
 class StepDots : public QWidget {
 public:
+    // The current dot's side, the others', and the room between two.
+    static constexpr int kCurrentSide = Tokens::Space::sm;
+    static constexpr int kOtherSide = Tokens::Space::sm - Tokens::Space::xxs;
+    static constexpr int kGap = Tokens::Space::xs;
+
     explicit StepDots(QWidget* parent)
         : QWidget(parent)
     {
@@ -113,7 +118,7 @@ public:
     QSize sizeHint() const override
     {
         const int count = std::max(m_total, 1);
-        return { m_inset + count * 8 + (count - 1) * 4, 8 };
+        return { m_inset + count * kCurrentSide + (count - 1) * kGap, kCurrentSide };
     }
 
 protected:
@@ -126,13 +131,13 @@ protected:
         qreal x = m_inset;
         for (int index = 0; index < std::max(m_total, 1); ++index) {
             const bool current = index == m_current;
-            const qreal side = current ? 8 : 6;
+            const qreal side = current ? kCurrentSide : kOtherSide;
             const ThemeColor color = current ? ThemeColor::accent()
                 : index < m_current          ? ThemeColor::accent().withOpacity(0.5)
                                              : ThemeColor::secondary().withOpacity(0.3);
             painter.setBrush(color.resolve(palette()));
-            painter.drawEllipse(QRectF(x + (8 - side) / 2, midY - side / 2, side, side));
-            x += 8 + 4;
+            painter.drawEllipse(QRectF(x + (kCurrentSide - side) / 2, midY - side / 2, side, side));
+            x += kCurrentSide + kGap;
         }
     }
 
@@ -141,9 +146,6 @@ private:
     int m_current = 0;
     int m_inset = 0;
 };
-
-// The room between Back and the dots, on top of the footer's spacing.
-constexpr int kDotsInset = int(Tokens::Space::sm);
 
 QWidget* makeScreen(Screen screen, SetupCoordinator& coordinator, AppModel& model, QWidget* parent)
 {
@@ -231,7 +233,7 @@ SetupScaffold::SetupScaffold(SetupCoordinator& coordinator, AppModel& model, QWi
     m_host = new ScreenHost;
     m_hostLayout = new QVBoxLayout(m_host);
     m_hostLayout->setContentsMargins(
-        int(Tokens::Space::xl), int(Tokens::Space::lg), int(Tokens::Space::xl), int(Tokens::Space::lg));
+        Tokens::Space::xl, Tokens::Space::lg, Tokens::Space::xl, Tokens::Space::lg);
     m_scroll->setWidget(m_host);
     // The scroll area makes its widget fill itself with the window colour; the
     // page is the panel, under the scroll bar's track as under the screen.
@@ -241,9 +243,8 @@ SetupScaffold::SetupScaffold(SetupCoordinator& coordinator, AppModel& model, QWi
     column->addWidget(new Hairline(panel));
 
     auto* footer = new QHBoxLayout;
-    footer->setSpacing(int(Tokens::Space::sm));
-    footer->setContentsMargins(
-        int(Tokens::Space::lg), int(Tokens::Space::lg), int(Tokens::Space::lg), int(Tokens::Space::lg));
+    footer->setSpacing(Tokens::Space::sm);
+    footer->setContentsMargins(Tokens::Space::lg, Tokens::Space::lg, Tokens::Space::lg, Tokens::Space::lg);
     m_back = new QPushButton(tr("Back"), panel);
     m_back->setObjectName(QStringLiteral("back"));
     m_dots = new StepDots(panel);
@@ -278,6 +279,7 @@ SetupScaffold::SetupScaffold(SetupCoordinator& coordinator, AppModel& model, QWi
         &coordinator, &SetupCoordinator::currentScreenChanged, this, [this] { showScreen(!reduceMotion()); });
     connect(&coordinator, &SetupCoordinator::isCommittingChanged, this, &SetupScaffold::updateFooter);
     connect(&coordinator, &SetupCoordinator::readinessChanged, this, &SetupScaffold::updateFooter);
+    connect(&coordinator, &SetupCoordinator::sourceWarningWanted, this, &SetupScaffold::showSourceWarning);
     // The tool store may be made after the wizard opened; Back follows its phase.
     const auto watchTools = [this] {
         if (m_model && m_model->toolProvisioning())
@@ -298,11 +300,7 @@ void SetupScaffold::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    // Opened before any input (the first launch), the wizard is for the
-    // keyboard as much as for the mouse: the primary button shows its ring.
-    Qt::FocusReason reason = FocusRing::reasonForUserAction();
-    if (reason == Qt::OtherFocusReason)
-        reason = Qt::TabFocusReason;
+    const Qt::FocusReason reason = WizardParts::openingFocusReason();
     if (m_primary->isEnabled())
         FocusRing::giveFocus(m_primary, reason);
     else if (QWidget* first = firstControl())
@@ -435,7 +433,9 @@ void SetupScaffold::updateFooter()
         && !(screen == Screen::prepareTools && tools
             && tools->phase() == ToolProvisioningStore::Phase::running));
 
-    static_cast<StepDots*>(m_dots)->setSteps(m_coordinator->stepCount(), index, showBack ? kDotsInset : 0);
+    // Past Back, the dots keep a little more room than the footer's spacing.
+    static_cast<StepDots*>(m_dots)->setSteps(
+        m_coordinator->stepCount(), index, showBack ? Tokens::Space::sm : 0);
 
     m_skip->setVisible(
         screen == Screen::connectMusic || screen == Screen::downloadSources || screen == Screen::fineTuning);
@@ -446,7 +446,23 @@ void SetupScaffold::updateFooter()
                                                  : tr("Continue"));
     const bool primaryDisabled
         = committing || (screen == Screen::prepareTools && !m_coordinator->canAdvancePastTools());
+    const bool primaryWasEnabled = m_primary->isEnabled();
+    // The primary button going off with the keyboard on it: the keyboard waits
+    // on the wizard itself until the screen's first control shows and takes
+    // it (keepKeyboard), rather than going on along the chain to Back.
+    if (primaryDisabled && focusWidget() == m_primary)
+        setFocus(Qt::OtherFocusReason);
     m_primary->setEnabled(!primaryDisabled);
+    // Continue, which the keyboard reaches as the tools become ready, says so.
+    m_primary->setAccessibleDescription(
+        screen == Screen::prepareTools && !primaryDisabled ? PrepareToolsScreen::readyText() : QString());
+    // The tools ready, the keyboard goes on from the screen (its rows, or
+    // "Try Again" on its way out) to Continue, the next thing to do; Back does
+    // not stand between.
+    const QWidget* focused = focusWidget();
+    if (screen == Screen::prepareTools && !primaryWasEnabled && m_primary->isEnabled() && focused && m_screen
+        && m_screen->isAncestorOf(focused))
+        m_primary->setFocus(Qt::OtherFocusReason);
     keepKeyboard();
 }
 
@@ -478,14 +494,8 @@ void SetupScaffold::primaryAction()
 
 void SetupScaffold::attemptFinish()
 {
-    if (!m_coordinator || m_coordinator->isCommitting())
-        return;
-    if (m_coordinator->mode() == SetupCoordinator::Mode::firstRun && m_coordinator->hasNoSource()
-        && !m_coordinator->dismissedSourceWarning()) {
-        showSourceWarning();
-        return;
-    }
-    finish();
+    if (m_coordinator)
+        m_coordinator->finish();
 }
 
 SourceWarningWindow* SetupScaffold::sourceWarning() const
@@ -503,38 +513,14 @@ void SetupScaffold::showSourceWarning()
     connect(alert, &SourceWarningWindow::chosen, this, [this](SourceWarningWindow::Choice choice) {
         if (!m_coordinator)
             return;
-        if (choice == SourceWarningWindow::Choice::connectSource) {
+        if (choice == SourceWarningWindow::Choice::connectSource)
             m_coordinator->goToConnectMusic();
-        } else {
-            m_coordinator->setDismissedSourceWarning(true);
-            finish();
-        }
+        else
+            m_coordinator->finishWithoutSource();
     });
     m_sourceWarning = alert;
     WindowPlacement::centreOver(alert, this);
     alert->open();
-}
-
-QCoro::Task<void> SetupScaffold::finish()
-{
-    const QPointer<SetupScaffold> self(this);
-    const QPointer<SetupCoordinator> coordinator = m_coordinator;
-    const QPointer<AppModel> model = m_model;
-    if (!coordinator)
-        co_return;
-    co_await coordinator->commit();
-    // The commit outlives the panel: closed meanwhile, the wizard's last step
-    // still runs, unless a newer wizard took this one's place.
-    if (!coordinator || !model || (model->setupCoordinator() && model->setupCoordinator() != coordinator))
-        co_return;
-    const std::optional<QString> failure = coordinator->lastError();
-    const bool stillShown = self && model->isOnboardingPresented();
-    // A failed commit leaves a shown wizard open; the finish screen shows why.
-    if (failure && stillShown)
-        co_return;
-    model->finishOnboarding();
-    if (failure)
-        model->sync().setBanner(SyncBanner { SyncBanner::Kind::error, *failure, std::nullopt });
 }
 
 } // namespace mivo

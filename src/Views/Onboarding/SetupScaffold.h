@@ -23,11 +23,10 @@ class SourceWarningWindow;
 // button; no other button is a default button.
 //
 // All wizard state lives in the coordinator; the panel reads it and calls its
-// operations. The last screen's primary button runs the finish sequence: on a
-// first run without any playlist source it first asks whether to go on, then
-// commits through the coordinator and, when that saved everything, lets the
-// model close the wizard. A failed commit leaves the wizard open on the finish
-// screen, which shows why. While the commit runs every control is disabled.
+// operations. The last screen's primary button asks the coordinator to finish;
+// when the coordinator asks whether to go on without a playlist source, the
+// panel shows the source-warning window and hands its answer back. While the
+// commit runs every control is disabled.
 class SetupScaffold : public QDialog {
     Q_OBJECT
 
@@ -70,7 +69,6 @@ private:
     QWidget* firstControl() const;
     void primaryAction();
     void showSourceWarning();
-    QCoro::Task<void> finish();
     bool reduceMotion() const;
 
     QPointer<SetupCoordinator> m_coordinator;

@@ -1,12 +1,12 @@
 #include "Views/Onboarding/SourceRow.h"
 
 #include "Styling/GlassSurface.h"
+#include "Styling/SourceLogo.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/DisclosurePanel.h"
-#include "Views/Onboarding/ServiceIcon.h"
-#include "Views/Onboarding/ToggleSwitch.h"
 #include "Views/Onboarding/UnreadSettingsNotice.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QHBoxLayout>
@@ -18,32 +18,32 @@ namespace mivo {
 SourceRow::SourceRow(const ServiceCatalog::DownloadSourceInfo& info, QWidget* parent)
     : QWidget(parent)
     , m_info(info)
-    , m_icon(new ServiceIcon(
+    , m_icon(new SourceLogo(
           info.assetName, 22, ThemeColor::secondary(), std::nullopt, QStringLiteral("music.note"), info.name))
-    , m_switch(new ToggleSwitch(tr("Enable %1").arg(info.name)))
+    , m_switch(new SwitchButton(tr("Enable %1").arg(info.name)))
     , m_asStoredLabel(
-          new WizardLabel(UnreadSettingsNotice::asStoredText(), TextStyle::callout, ThemeColor::secondary()))
+          new TextLabel(UnreadSettingsNotice::asStoredText(), TextStyle::callout, ThemeColor::secondary()))
 {
     setObjectName(QStringLiteral("source-") + rawString(info.id));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    GlassSurface* card = WizardParts::card(
-        GlassRole::groupCard(), Qt::Vertical, int(Tokens::Space::md), int(Tokens::Space::sm));
+    GlassSurface* card
+        = WizardParts::card(GlassRole::groupCard(), Qt::Vertical, Tokens::Space::md, Tokens::Space::sm);
     outer->addWidget(card);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(int(Tokens::Space::md));
+    header->setSpacing(Tokens::Space::md);
     header->addWidget(m_icon);
-    header->addWidget(WizardParts::titleAndText(new WizardLabel(info.name, TextStyle::subheadline,
+    header->addWidget(WizardParts::titleAndText(new TextLabel(info.name, TextStyle::subheadline,
                                                     ThemeColor::primary(), QFont::Medium),
-                          new WizardLabel(info.blurb, TextStyle::caption, ThemeColor::secondary())),
+                          new TextLabel(info.blurb, TextStyle::caption, ThemeColor::secondary())),
         1);
     header->addWidget(m_switch);
     m_asStoredLabel->setObjectName(QStringLiteral("asStored"));
     m_asStoredLabel->hide();
     header->addWidget(m_asStoredLabel);
     WizardParts::layoutOf(card)->addLayout(header);
-    connect(m_switch, &ToggleSwitch::toggled, this, [this](bool enabled) {
+    connect(m_switch, &SwitchButton::toggled, this, [this](bool enabled) {
         refresh();
         emit enabledChanged(enabled);
     });
@@ -57,7 +57,7 @@ SourceRow::SourceRow(const ServiceCatalog::DownloadSourceInfo& info, QWidget* pa
         m_token->setAccessibleName(m_token->placeholderText());
         auto* field = new QWidget;
         auto* indented = new QHBoxLayout(field);
-        indented->setContentsMargins(int(Tokens::Space::xxl), 0, 0, 0);
+        indented->setContentsMargins(Tokens::Space::xxl, 0, 0, 0);
         indented->addWidget(m_token);
         m_tokenReveal = new DisclosurePanel(field);
         WizardParts::layoutOf(card)->addWidget(m_tokenReveal);

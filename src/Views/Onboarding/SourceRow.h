@@ -9,9 +9,9 @@ class QLineEdit;
 namespace mivo {
 
 class DisclosurePanel;
-class ServiceIcon;
-class ToggleSwitch;
-class WizardLabel;
+class SourceLogo;
+class SwitchButton;
+class TextLabel;
 
 // One download source on a card: its logo, name and blurb and a switch. A
 // source with a credential shows a secret field for it while it is enabled;
@@ -24,7 +24,7 @@ public:
     explicit SourceRow(const ServiceCatalog::DownloadSourceInfo& info, QWidget* parent = nullptr);
 
     const ServiceCatalog::DownloadSourceInfo& info() const { return m_info; }
-    ToggleSwitch* toggle() const { return m_switch; }
+    SwitchButton* toggle() const { return m_switch; }
     // The credential's field; none for a source without one.
     QLineEdit* tokenField() const { return m_token; }
 
@@ -42,9 +42,9 @@ private:
     void refresh();
 
     ServiceCatalog::DownloadSourceInfo m_info;
-    ServiceIcon* m_icon;
-    ToggleSwitch* m_switch;
-    WizardLabel* m_asStoredLabel;
+    SourceLogo* m_icon;
+    SwitchButton* m_switch;
+    TextLabel* m_asStoredLabel;
     bool m_asStored = false;
     QLineEdit* m_token = nullptr;
     DisclosurePanel* m_tokenReveal = nullptr;

@@ -1,13 +1,16 @@
 #include "Views/Onboarding/SourceWarningWindow.h"
 
 #include "Styling/ButtonStyling.h"
+#include "Styling/FocusRing.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
-#include "Views/Onboarding/SymbolView.h"
-#include "Views/Settings/FormText.h"
+#include "Views/Onboarding/WizardParts.h"
 #include "Views/ViewAccessibility.h"
 #include "Views/WindowPlacement.h"
 
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace mivo {
@@ -31,8 +34,8 @@ QString SourceWarningWindow::messageText()
 
 SourceWarningWindow::SourceWarningWindow(QWidget* parent)
     : QDialog(parent)
-    , m_title(new FormText(titleText(), TextStyle::headline))
-    , m_message(new FormText(messageText(), TextStyle::callout, ThemeColor::secondary()))
+    , m_title(new TextLabel(titleText(), TextStyle::headline))
+    , m_message(new TextLabel(messageText(), TextStyle::callout, ThemeColor::secondary()))
     , m_connectSource(new QPushButton(tr("Connect a Source")))
     , m_continueAnyway(new QPushButton(tr("Continue Anyway")))
 {
@@ -46,7 +49,7 @@ SourceWarningWindow::SourceWarningWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Tokens::Space::xl, Tokens::Space::xl, Tokens::Space::xl, Tokens::Space::lg);
     layout->setSpacing(Tokens::Space::sm);
-    auto* symbol = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), 32);
+    auto* symbol = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), 32);
     symbol->setFixedSize(kSymbolSide, kSymbolSide);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
     layout->addSpacing(Tokens::Space::xs);
@@ -54,7 +57,7 @@ SourceWarningWindow::SourceWarningWindow(QWidget* parent)
     m_title->setTextStyle(TextStyle::headline, QFont::Bold);
     m_title->setObjectName(QStringLiteral("sourceWarningTitle"));
     m_message->setObjectName(QStringLiteral("sourceWarningMessage"));
-    for (FormText* text : { m_title, m_message }) {
+    for (TextLabel* text : { m_title, m_message }) {
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignHCenter);
         layout->addWidget(text);
@@ -77,6 +80,13 @@ SourceWarningWindow::SourceWarningWindow(QWidget* parent)
 
     setFixedWidth(kWidth);
     setFixedHeight(heightForWidth(kWidth) > 0 ? heightForWidth(kWidth) : sizeHint().height());
+}
+
+void SourceWarningWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FocusRing::giveFocus(m_connectSource, WizardParts::openingFocusReason());
 }
 
 void SourceWarningWindow::choose(Choice choice)

@@ -6,7 +6,7 @@ class QPushButton;
 
 namespace mivo {
 
-class FormText;
+class TextLabel;
 
 // The wizard's own small window that asks whether to finish without a playlist
 // source: a symbol, the question, why it matters, and the two ways on, the
@@ -26,8 +26,8 @@ public:
     static QString titleText();
     static QString messageText();
 
-    FormText* title() const { return m_title; }
-    FormText* message() const { return m_message; }
+    TextLabel* title() const { return m_title; }
+    TextLabel* message() const { return m_message; }
     QPushButton* connectSourceButton() const { return m_connectSource; }
     QPushButton* continueAnywayButton() const { return m_continueAnyway; }
 
@@ -36,11 +36,15 @@ signals:
     // closed any other way.
     void chosen(mivo::SourceWarningWindow::Choice choice);
 
+protected:
+    // It opens with the keyboard on the default choice.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void choose(Choice choice);
 
-    FormText* m_title;
-    FormText* m_message;
+    TextLabel* m_title;
+    TextLabel* m_message;
     QPushButton* m_connectSource;
     QPushButton* m_continueAnyway;
 };

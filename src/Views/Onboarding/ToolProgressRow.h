@@ -1,6 +1,7 @@
 #pragma once
 
 #include "State/ToolProgress.h"
+#include "Styling/Tokens.h"
 
 #include <QStyledItemDelegate>
 #include <optional>
@@ -17,7 +18,7 @@ class ToolProgressRow : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    static constexpr qreal kGap = 12;
+    static constexpr qreal kGap = Tokens::Space::md;
     static constexpr qreal kBarMaxWidth = 220;
 
     using QStyledItemDelegate::QStyledItemDelegate;

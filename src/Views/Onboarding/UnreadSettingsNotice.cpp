@@ -2,10 +2,10 @@
 
 #include "App/AppModel.h"
 #include "State/SettingsStore.h"
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/Onboarding/SetupCoordinator.h"
-#include "Views/Onboarding/SymbolView.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QHBoxLayout>
@@ -28,7 +28,7 @@ UnreadSettingsNotice::UnreadSettingsNotice(SetupCoordinator& coordinator, QWidge
     : QWidget(parent)
     , m_coordinator(&coordinator)
     , m_model(coordinator.model())
-    , m_text(new WizardLabel(QString(), TextStyle::callout, ThemeColor::secondary()))
+    , m_text(new TextLabel(QString(), TextStyle::callout, ThemeColor::secondary()))
     , m_tryAgain(WizardParts::smallButton(tr("Try Again"), ButtonStyle::glassAdaptive))
 {
     setObjectName(QStringLiteral("settingsUnread"));
@@ -36,8 +36,8 @@ UnreadSettingsNotice::UnreadSettingsNotice(SetupCoordinator& coordinator, QWidge
     m_tryAgain->setObjectName(QStringLiteral("readSettingsAgain"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::sm));
-    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), 16),
+    row->setSpacing(Tokens::Space::sm);
+    row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), 16),
         0, Qt::AlignTop);
     row->addWidget(m_text->wrapping(), 1);
     row->addWidget(m_tryAgain, 0, Qt::AlignVCenter);

@@ -9,7 +9,7 @@ namespace mivo {
 
 class AppModel;
 class SetupCoordinator;
-class WizardLabel;
+class TextLabel;
 
 // Said on a wizard screen while the helper's stored settings are not known:
 // that they could not be read and that only what is changed here is saved,
@@ -22,7 +22,7 @@ public:
     explicit UnreadSettingsNotice(SetupCoordinator& coordinator, QWidget* parent = nullptr);
 
     // The notice and the reason, as shown.
-    WizardLabel* text() const { return m_text; }
+    TextLabel* text() const { return m_text; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
 
     static QString notice();
@@ -35,7 +35,7 @@ private:
 
     QPointer<SetupCoordinator> m_coordinator;
     QPointer<AppModel> m_model;
-    WizardLabel* m_text;
+    TextLabel* m_text;
     QPushButton* m_tryAgain;
 };
 

@@ -1,9 +1,9 @@
 #include "Views/Onboarding/WelcomeScreen.h"
 
+#include "Styling/SymbolLabel.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
-#include "Views/Onboarding/SymbolView.h"
 #include "Views/Onboarding/WelcomeHero.h"
-#include "Views/Onboarding/WizardLabel.h"
 #include "Views/Onboarding/WizardParts.h"
 
 #include <QHBoxLayout>
@@ -18,10 +18,10 @@ QWidget* stepLine(const QString& symbol, const QString& text)
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(Tokens::Space::sm));
-    auto* label = new WizardLabel(text, TextStyle::callout);
+    row->setSpacing(Tokens::Space::sm);
+    auto* label = new TextLabel(text, TextStyle::callout);
     const int side = label->fontMetrics().height();
-    auto* icon = new SymbolView(symbol, ThemeColor::accent(), side);
+    auto* icon = new SymbolLabel(symbol, ThemeColor::accent(), side);
     row->addWidget(icon);
     row->addWidget(label, 1);
     return line;
@@ -34,17 +34,17 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("welcomeScreen"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, int(Tokens::Space::lg), 0, 0);
-    column->setSpacing(int(Tokens::Space::xl));
+    column->setContentsMargins(0, Tokens::Space::lg, 0, 0);
+    column->setSpacing(Tokens::Space::xl);
     column->addWidget(new WelcomeHero, 0, Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(int(Tokens::Space::sm));
-    auto* headline = new WizardLabel(tr("Turn your playlists into a DJ-ready library"), TextStyle::title,
+    texts->setSpacing(Tokens::Space::sm);
+    auto* headline = new TextLabel(tr("Turn your playlists into a DJ-ready library"), TextStyle::title,
         ThemeColor::primary(), QFont::Bold);
     headline->wrapping()->setAlignment(Qt::AlignHCenter);
-    auto* sentence = new WizardLabel(tr("mivo finds and downloads clean audio for the playlists you already "
-                                        "love, then drops them straight into your djay library."),
+    auto* sentence = new TextLabel(tr("mivo finds and downloads clean audio for the playlists you already "
+                                      "love, then drops them straight into your djay library."),
         TextStyle::body, ThemeColor::secondary());
     sentence->wrapping()->setAlignment(Qt::AlignHCenter);
     sentence->setMaximumWidth(440);
@@ -56,7 +56,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
     steps->setFixedWidth(320);
     auto* stepColumn = new QVBoxLayout(steps);
     stepColumn->setContentsMargins(0, 0, 0, 0);
-    stepColumn->setSpacing(int(Tokens::Space::md));
+    stepColumn->setSpacing(Tokens::Space::md);
     stepColumn->addWidget(stepLine(QStringLiteral("music.note.list"), tr("Connect Apple Music or Spotify")));
     stepColumn->addWidget(stepLine(QStringLiteral("arrow.down.circle"), tr("mivo downloads matching audio")));
     stepColumn->addWidget(

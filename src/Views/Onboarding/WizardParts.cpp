@@ -1,8 +1,9 @@
 #include "Views/Onboarding/WizardParts.h"
 
+#include "Styling/FocusRing.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
-#include "Views/Onboarding/WizardLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -25,12 +26,12 @@ QBoxLayout* layoutOf(QWidget* card)
     return static_cast<QBoxLayout*>(card->layout());
 }
 
-QWidget* titleAndText(WizardLabel* title, WizardLabel* text)
+QWidget* titleAndText(TextLabel* title, TextLabel* text)
 {
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(Tokens::Space::xxs));
+    column->setSpacing(Tokens::Space::xxs);
     column->addWidget(title);
     column->addWidget(text->wrapping());
     return block;
@@ -54,6 +55,12 @@ QPushButton* smallButton(const QString& title, ButtonStyle style)
     ButtonStyling::setControlSize(button, ControlSize::small);
     button->setAutoDefault(false);
     return button;
+}
+
+Qt::FocusReason openingFocusReason()
+{
+    const Qt::FocusReason reason = FocusRing::reasonForUserAction();
+    return reason == Qt::OtherFocusReason ? Qt::TabFocusReason : reason;
 }
 
 } // namespace mivo::WizardParts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Styling/Tokens.h"
+
 #include <QStyledItemDelegate>
 
 namespace mivo {
@@ -14,7 +16,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     // Room between two rows.
-    static constexpr int kRowGap = 4;
+    static constexpr int kRowGap = Tokens::Space::xs;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

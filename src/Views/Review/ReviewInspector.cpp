@@ -7,6 +7,7 @@
 #include "Styling/FocusRing.h"
 #include "Styling/Format.h"
 #include "Styling/GlassSurface.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/Symbols.h"
 #include "Styling/Tokens.h"
 #include "Views/ArtworkView.h"
@@ -15,7 +16,6 @@
 #include "Views/FocusFrame.h"
 #include "Views/Review/CandidateDelegate.h"
 #include "Views/Review/CandidateListModel.h"
-#include "Views/SymbolLabel.h"
 #include "Views/ViewAccessibility.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ namespace mivo {
 
 namespace {
 
-constexpr int kSpace = int(Tokens::Space::lg);
+constexpr int kSpace = Tokens::Space::lg;
 
 ElidedLabel* caption(const QString& text, QWidget* parent)
 {
@@ -140,7 +140,7 @@ QWidget* ReviewInspector::buildEmptyState()
     page->setFocusProxy(this);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(kSpace, kSpace, kSpace, kSpace);
-    column->setSpacing(int(Tokens::Space::sm));
+    column->setSpacing(Tokens::Space::sm);
     column->addStretch();
     auto* symbol = new SymbolLabel(QStringLiteral("checkmark.circle"), ThemeColor::secondary(),
         TextStyle::largeTitle, ThemeColor::secondary(), page);
@@ -200,14 +200,14 @@ QWidget* ReviewInspector::buildContent()
 
     // The track.
     auto* header = new QVBoxLayout;
-    header->setSpacing(int(Tokens::Space::sm));
+    header->setSpacing(Tokens::Space::sm);
     auto* identity = new QHBoxLayout;
-    identity->setSpacing(int(Tokens::Space::md));
+    identity->setSpacing(Tokens::Space::md);
     m_artwork = new ArtworkView(ArtworkRef::none(), Tokens::Art::inspector, QStringLiteral("music.note"),
         Tokens::Radius::control, content);
     identity->addWidget(m_artwork, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
-    names->setSpacing(int(Tokens::Space::xxs));
+    names->setSpacing(Tokens::Space::xxs);
     m_title = new ElidedLabel(TextStyle::headline, ThemeColor::primary(), 2, content);
     m_artist = new ElidedLabel(TextStyle::subheadline, ThemeColor::secondary(), 1, content);
     m_album = new ElidedLabel(TextStyle::caption, ThemeColor::tertiary(), 1, content);
@@ -232,7 +232,7 @@ QWidget* ReviewInspector::buildContent()
     m_candidateSection = new QWidget(content);
     auto* section = new QVBoxLayout(m_candidateSection);
     section->setContentsMargins(0, 0, 0, 0);
-    section->setSpacing(int(Tokens::Space::xs));
+    section->setSpacing(Tokens::Space::xs);
     section->addWidget(caption(tr("Candidates"), m_candidateSection));
     m_candidateModel = new CandidateListModel(this);
     m_candidateList = new FittedListView(m_candidateSection);
@@ -252,7 +252,7 @@ QWidget* ReviewInspector::buildContent()
 
     // A direct web address.
     auto* urlSection = new QVBoxLayout;
-    urlSection->setSpacing(int(Tokens::Space::xs));
+    urlSection->setSpacing(Tokens::Space::xs);
     urlSection->addWidget(caption(tr("Or paste a direct URL"), content));
     m_url = new QLineEdit(content);
     m_url->setPlaceholderText(QStringLiteral("https://"));
@@ -276,9 +276,9 @@ QWidget* ReviewInspector::buildActionBar()
     auto* bar = new GlassSurface(GlassRole::chrome(), holder);
     bar->setObjectName(QStringLiteral("reviewActions"));
     auto* row = new QHBoxLayout(bar);
-    const int padding = int(Tokens::Space::md);
+    const int padding = Tokens::Space::md;
     row->setContentsMargins(padding, padding, padding, padding);
-    row->setSpacing(int(Tokens::Space::sm));
+    row->setSpacing(Tokens::Space::sm);
     m_skip = button(tr("Skip"), ButtonStyle::glassAdaptive, bar);
     ButtonStyling::setTint(m_skip, ThemeColor::red());
     m_useSelected = button(tr("Use Selected"), ButtonStyle::glassAdaptive, bar);

@@ -2,14 +2,14 @@
 
 #include "App/AppModel.h"
 #include "Services/AppleMusicAuthService.h"
-#include "State/AutomationConsent.h"
 #include "Services/SpotifyAuthService.h"
+#include "State/AutomationConsent.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/SourceLogo.h"
 #include "Styling/StatusPill.h"
 #include "Styling/Symbols.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
 #include "Views/ViewAccessibility.h"
 
@@ -38,7 +38,7 @@ QHBoxLayout* accountRow(PlaylistSourceId source, StatusPill* pill, QPushButton* 
 {
     auto* row = new QHBoxLayout;
     row->addWidget(new SourceLogo(source, kLogoSize));
-    row->addWidget(new FormText(Tokens::Source::displayName(source)));
+    row->addWidget(new TextLabel(Tokens::Source::displayName(source)));
     row->addStretch(1);
     row->addWidget(pill);
     row->addWidget(button);
@@ -83,8 +83,8 @@ AccountsSettings::AccountsSettings(AppModel& model, AppleMusicAuthService& apple
     musicApp->addWidget(computer);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    names->addWidget(new FormText(tr("Music app on this computer"), TextStyle::callout));
-    names->addWidget(new FormText(tr("Local backup"), TextStyle::caption, ThemeColor::secondary()));
+    names->addWidget(new TextLabel(tr("Music app on this computer"), TextStyle::callout));
+    names->addWidget(new TextLabel(tr("Local backup"), TextStyle::caption, ThemeColor::secondary()));
     musicApp->addLayout(names);
     musicApp->addStretch(1);
     musicApp->addWidget(m_musicAppStatus);

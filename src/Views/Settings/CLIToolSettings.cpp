@@ -4,8 +4,8 @@
 #include "Base/Overloaded.h"
 #include "Services/CLIInstaller.h"
 #include "Styling/ButtonStyling.h"
+#include "Styling/TextLabel.h"
 #include "Support/HomePath.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
 
 #include <QFileInfo>
@@ -43,13 +43,13 @@ CLIToolSettings::CLIToolSettings(AppModel& model, QWidget* parent)
 CLIToolSettings::CLIToolSettings(AppModel& model, const CLIInstaller& installer, QWidget* parent)
     : SettingsPane(model, parent, Reads::nothing)
     , m_installer(installer)
-    , m_state(new FormText)
-    , m_version(new FormText)
+    , m_state(new TextLabel)
+    , m_version(new TextLabel)
     , m_install(new QPushButton(tr("Install")))
     , m_uninstall(new QPushButton(tr("Uninstall")))
     , m_repair(new QPushButton(tr("Repair")))
-    , m_uninstallNote(new FormText({}, TextStyle::caption, ThemeColor::secondary()))
-    , m_pathNote(new FormText(pathNoteText(), TextStyle::caption, ThemeColor::secondary()))
+    , m_uninstallNote(new TextLabel({}, TextStyle::caption, ThemeColor::secondary()))
+    , m_pathNote(new TextLabel(pathNoteText(), TextStyle::caption, ThemeColor::secondary()))
 {
     SettingsSection* status = addSection(tr("Status"));
     status->addLabeledRow(tr("State"), m_state);
@@ -171,7 +171,7 @@ void CLIToolSettings::refresh()
     // Only the fixed explanation is Markdown; texts made of paths and
     // messages are shown as they are.
     const std::optional<CLIToolStore::Note> note = tool.lastNote();
-    FormText* footer = m_actions->footer();
+    TextLabel* footer = m_actions->footer();
     footer->setColor(note && note->isError ? ThemeColor::red() : ThemeColor::secondary());
     m_actions->setFooterText(note ? note->text : explanation());
     if (note)

@@ -8,7 +8,7 @@ class QPushButton;
 namespace mivo {
 
 class CLIInstaller;
-class FormText;
+class TextLabel;
 class SettingsSection;
 
 // The Command Line pane: whether the helper is installed as the terminal
@@ -44,10 +44,10 @@ public:
     QPushButton* installButton() const { return m_install; }
     QPushButton* uninstallButton() const { return m_uninstall; }
     QPushButton* repairButton() const { return m_repair; }
-    FormText* stateValue() const { return m_state; }
+    TextLabel* stateValue() const { return m_state; }
     SettingsSection* actions() const { return m_actions; }
-    FormText* uninstallNote() const { return m_uninstallNote; }
-    FormText* pathNote() const { return m_pathNote; }
+    TextLabel* uninstallNote() const { return m_uninstallNote; }
+    TextLabel* pathNote() const { return m_pathNote; }
     bool isBusy() const;
 
 protected:
@@ -59,16 +59,16 @@ private:
     QCoro::Task<void> uninstall();
 
     const CLIInstaller& m_installer;
-    FormText* m_state;
-    FormText* m_version;
+    TextLabel* m_state;
+    TextLabel* m_version;
     QWidget* m_versionRow;
     SettingsSection* m_actions;
     QPushButton* m_install;
     QPushButton* m_uninstall;
     QPushButton* m_repair;
-    FormText* m_uninstallNote;
+    TextLabel* m_uninstallNote;
     QWidget* m_uninstallNoteRow;
-    FormText* m_pathNote;
+    TextLabel* m_pathNote;
     QWidget* m_pathNoteRow;
 };
 

@@ -2,10 +2,10 @@
 
 #include "App/AppModel.h"
 #include "Styling/ButtonStyling.h"
+#include "Styling/TextLabel.h"
 #include "Views/FittedListView.h"
 #include "Views/Settings/DoctorCheckDelegate.h"
 #include "Views/Settings/DoctorCheckModel.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
 #include "Views/ViewAccessibility.h"
 
@@ -20,14 +20,14 @@ DiagnosticsSettings::DiagnosticsSettings(AppModel& model, QWidget* parent)
     , m_checks(new DoctorCheckModel(this))
     , m_list(new FittedListView)
     , m_runAll(new QPushButton(tr("Run All")))
-    , m_placeholder(new FormText(
+    , m_placeholder(new TextLabel(
           tr("Run the checks to see your setup status."), TextStyle::body, ThemeColor::secondary()))
 {
     SettingsSection* section = addSection();
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto* title = new FormText(tr("Checks"));
+    auto* title = new TextLabel(tr("Checks"));
     title->setTextStyle(TextStyle::subheadline, QFont::DemiBold);
     headerRow->addWidget(title);
     headerRow->addStretch(1);

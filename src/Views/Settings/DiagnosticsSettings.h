@@ -8,7 +8,7 @@ class QPushButton;
 namespace mivo {
 
 class DoctorCheckModel;
-class FormText;
+class TextLabel;
 
 // The Diagnostics pane: runs the helper's checks and shows each with its
 // status, detail and, when the helper can repair it, a Fix button. Nothing
@@ -23,7 +23,7 @@ public:
     DoctorCheckModel* checksModel() const { return m_checks; }
     QListView* list() const { return m_list; }
     QPushButton* runAllButton() const { return m_runAll; }
-    FormText* placeholder() const { return m_placeholder; }
+    TextLabel* placeholder() const { return m_placeholder; }
 
 protected:
     void bindStores() override;
@@ -35,7 +35,7 @@ private:
     DoctorCheckModel* m_checks;
     QListView* m_list;
     QPushButton* m_runAll;
-    FormText* m_placeholder;
+    TextLabel* m_placeholder;
 };
 
 } // namespace mivo

@@ -19,7 +19,7 @@ namespace mivo {
 namespace {
 
 constexpr qreal kCheckSymbolSize = 16;
-constexpr int kDetailGap = 2;
+constexpr int kDetailGap = Tokens::Space::xxs;
 
 ButtonStyling::Spec fixButton()
 {
@@ -60,8 +60,18 @@ DoctorCheckDelegate::DoctorCheckDelegate(QAbstractItemView* view)
 QRect DoctorCheckDelegate::fixButtonRect(const QStyleOptionViewItem& option) const
 {
     const QSize size = ButtonStyling::sizeHint(fixButton(), GlassEnvironment::of(option.widget), option.font);
-    return { option.rect.right() - int(Tokens::Space::md) - size.width() + 1,
+    return { option.rect.right() - Tokens::Space::md - size.width() + 1,
         option.rect.center().y() - size.height() / 2, size.width(), size.height() };
+}
+
+QRect DoctorCheckDelegate::actionButtonRect(
+    const QAbstractItemView* view, const QModelIndex& index, const QString&) const
+{
+    QStyleOptionViewItem option;
+    option.rect = view->visualRect(index);
+    option.widget = view;
+    option.font = view->font();
+    return fixButtonRect(option);
 }
 
 namespace {
@@ -94,8 +104,7 @@ QSize DoctorCheckDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     }
     const int fixHeight = fixable ? fixButtonRect(row).height() : 0;
     return { width,
-        std::max({ 40, int(std::ceil(height)) + 2 * int(Tokens::Space::sm),
-            fixHeight + 2 * int(Tokens::Space::sm) }) };
+        std::max({ 40, int(std::ceil(height)) + 2 * Tokens::Space::sm, fixHeight + 2 * Tokens::Space::sm }) };
 }
 
 void DoctorCheckDelegate::paint(
@@ -157,9 +166,9 @@ void DoctorCheckDelegate::paint(
             button.state |= QStyle::State_MouseOver;
         if (m_pressed == index && m_hovered == index)
             button.state |= QStyle::State_Sunken;
-        // The current row of a focused list: Space presses its Fix button.
-        if (option.state & QStyle::State_HasFocus)
-            button.state |= QStyle::State_HasFocus;
+        // The current row of a focused list: Space presses its Fix button,
+        // which shows its ring while the keyboard moved the focus.
+        button.state |= option.state & (QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
         ButtonStyling::paint(*painter, button, fixButton(), GlassEnvironment::of(option.widget), option.font);
     }
     // The keyboard's place: the current row of a focused list.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/ItemListAccessible.h"
+
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
@@ -10,8 +12,10 @@ namespace mivo {
 // Paints a doctor check: its status symbol in the status colour, the title
 // over the detail, and a small bordered "Fix" button for a check that can be
 // fixed, drawn as every other button of the design system, with its hover and
-// pressed looks; a click or the space bar presses it (fixRequested).
-class DoctorCheckDelegate : public QStyledItemDelegate {
+// pressed looks; a click or the space bar presses it (fixRequested). The
+// current row of a focused list shows its focus frame, and its Fix button its
+// ring.
+class DoctorCheckDelegate : public QStyledItemDelegate, public RowActionButtons {
     Q_OBJECT
 
 public:
@@ -19,6 +23,9 @@ public:
 
     // Where the Fix button of a row is drawn.
     QRect fixButtonRect(const QStyleOptionViewItem& option) const;
+    // Where the Fix button of a row of `view` is drawn.
+    QRect actionButtonRect(
+        const QAbstractItemView* view, const QModelIndex& index, const QString& action) const override;
 
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,6 +1,6 @@
 #include "Views/Settings/FormStepper.h"
 
-#include "Views/Settings/FormText.h"
+#include "Styling/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -9,7 +9,7 @@ namespace mivo {
 
 FormStepper::FormStepper(const QString& title, std::function<void(int direction)> step, QWidget* parent)
     : QWidget(parent)
-    , m_label(new FormText)
+    , m_label(new TextLabel)
     , m_down(new QToolButton)
     , m_up(new QToolButton)
 {

@@ -7,7 +7,7 @@ class QToolButton;
 
 namespace mivo {
 
-class FormText;
+class TextLabel;
 
 // A stepper row: a text ending in the current value, and a pair of buttons
 // that step it down and up. The buttons stay enabled; what a step sends (and
@@ -26,7 +26,7 @@ public:
     QToolButton* incrementButton() const { return m_up; }
 
 private:
-    FormText* m_label;
+    TextLabel* m_label;
     QToolButton* m_down;
     QToolButton* m_up;
 };

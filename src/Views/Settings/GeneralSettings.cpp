@@ -3,10 +3,10 @@
 #include "App/AppModel.h"
 #include "Services/LinuxUpdateFramework.h"
 #include "Services/UpdaterModel.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "Support/UserDefaults.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,9 +28,9 @@ const QList<std::pair<const char*, AppAppearance>> kThemes {
 
 // A version text the user can select and copy. The interface fonts of this
 // system set digits at equal widths already.
-FormText* versionText(const QString& text)
+TextLabel* versionText(const QString& text)
 {
-    auto* value = new FormText(text);
+    auto* value = new TextLabel(text);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return value;
 }
@@ -51,7 +51,7 @@ GeneralSettings::GeneralSettings(
     , m_reduceGlass(new SwitchButton(tr("Reduce glass effects")))
     , m_automaticChecks(new SwitchButton(tr("Check for updates automatically")))
     , m_cliVersion(versionText({}))
-    , m_storageProblem(new FormText({}, TextStyle::caption, ThemeColor::red()))
+    , m_storageProblem(new TextLabel({}, TextStyle::caption, ThemeColor::red()))
 {
     SettingsSection* appearance = addSection(tr("Appearance"));
     for (const auto& [title, value] : kThemes)
@@ -83,7 +83,7 @@ GeneralSettings::GeneralSettings(
     checkBox->addStretch(1);
     updates->addRow(checkBox);
     auto* unavailable
-        = new FormText(LinuxUpdateFramework::unavailableText(), TextStyle::caption, ThemeColor::secondary());
+        = new TextLabel(LinuxUpdateFramework::unavailableText(), TextStyle::caption, ThemeColor::secondary());
     unavailable->setWordWrap(true);
     updates->addRow(unavailable);
     connect(&m_updater, &UpdaterModel::automaticallyChecksChanged, this, &GeneralSettings::refresh);
@@ -96,7 +96,7 @@ GeneralSettings::GeneralSettings(
     rerunLine->addWidget(rerun);
     rerunLine->addStretch(1);
     rerunBox->addLayout(rerunLine);
-    auto* rerunText = new FormText(tr("Reconnect accounts and reconfigure sources, quality, and output."),
+    auto* rerunText = new TextLabel(tr("Reconnect accounts and reconfigure sources, quality, and output."),
         TextStyle::caption, ThemeColor::secondary());
     rerunText->setWordWrap(true);
     rerunBox->addWidget(rerunText);
@@ -105,7 +105,7 @@ GeneralSettings::GeneralSettings(
     SettingsSection* about = addSection(tr("About"));
     about->addLabeledRow(tr("App version"), versionText(m_updater.currentVersion()));
     m_cliVersionRow = about->addLabeledRow(tr("CLI version"), m_cliVersion);
-    auto* trademarks = new FormText(tr("Apple Music and Spotify are trademarks of their respective owners."),
+    auto* trademarks = new TextLabel(tr("Apple Music and Spotify are trademarks of their respective owners."),
         TextStyle::caption2, ThemeColor::tertiary());
     trademarks->setWordWrap(true);
     about->addRow(trademarks);

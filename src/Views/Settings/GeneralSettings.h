@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace mivo {
 
-class FormText;
+class TextLabel;
 class SwitchButton;
 class UpdaterModel;
 class UserDefaults;
@@ -41,8 +41,8 @@ private:
     SwitchButton* m_reduceGlass;
     SwitchButton* m_automaticChecks;
     QWidget* m_cliVersionRow;
-    FormText* m_cliVersion;
-    FormText* m_storageProblem;
+    TextLabel* m_cliVersion;
+    TextLabel* m_storageProblem;
     QWidget* m_storageProblemRow;
 };
 

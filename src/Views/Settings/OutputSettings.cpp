@@ -1,8 +1,8 @@
 #include "Views/Settings/OutputSettings.h"
 
 #include "App/AppModel.h"
+#include "Styling/TextLabel.h"
 #include "Support/HomePath.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
 
 #include <QDir>
@@ -21,11 +21,11 @@ namespace {
 
 // One line of text, elided in the middle when it does not fit; the whole text
 // stays the accessible name.
-class MiddleElidedText : public FormText {
+class MiddleElidedText : public TextLabel {
 public:
-    using FormText::FormText;
+    using TextLabel::TextLabel;
 
-    QSize minimumSizeHint() const override { return { 0, FormText::minimumSizeHint().height() }; }
+    QSize minimumSizeHint() const override { return { 0, TextLabel::minimumSizeHint().height() }; }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace mivo {
 
-class FormText;
+class TextLabel;
 class SettingsSection;
 
 // The Output pane: the folder the helper writes finished files to, shown with
@@ -30,7 +30,7 @@ public:
     // is the home folder); a missing folder is not writable.
     static bool isWritableFolder(const QString& path);
 
-    FormText* pathText() const { return m_path; }
+    TextLabel* pathText() const { return m_path; }
     SettingsSection* section() const { return m_section; }
     QPushButton* chooseButton() const { return m_choose; }
 
@@ -44,7 +44,7 @@ private:
     void recheck();
 
     FolderChooser m_chooser;
-    FormText* m_path;
+    TextLabel* m_path;
     QPushButton* m_choose;
     SettingsSection* m_section;
     // The folder the writable check last ran for, since the pane was shown or

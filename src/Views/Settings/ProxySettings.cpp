@@ -3,9 +3,9 @@
 #include "App/AppModel.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/Symbols.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Support/SubscriptionAddress.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
 
 #include <QHBoxLayout>
@@ -37,13 +37,13 @@ QString trimHorizontal(const QString& text)
 ProxySettings::ProxySettings(AppModel& model, QWidget* parent)
     : SettingsPane(model, parent)
     , m_subscription(new QLineEdit)
-    , m_refusal(new FormText(SubscriptionAddress::refusalText(), TextStyle::caption, ThemeColor::red()))
+    , m_refusal(new TextLabel(SubscriptionAddress::refusalText(), TextStyle::caption, ThemeColor::red()))
     , m_primary(new QPushButton(tr("Save")))
     , m_testing(new QProgressBar)
     , m_resultSymbol(new QLabel)
-    , m_result(new FormText({}, TextStyle::caption))
+    , m_result(new TextLabel({}, TextStyle::caption))
     , m_forget(new QPushButton(tr("Forget")))
-    , m_detail(new FormText({}, TextStyle::caption, ThemeColor::secondary()))
+    , m_detail(new TextLabel({}, TextStyle::caption, ThemeColor::secondary()))
     , m_section(addSection(tr("Corvane VPN"), footerText(false)))
 {
     m_subscription->setEchoMode(QLineEdit::Password);
@@ -69,7 +69,7 @@ ProxySettings::ProxySettings(AppModel& model, QWidget* parent)
     buttons->addWidget(m_testing);
     buttons->addStretch(1);
     auto* result = new QHBoxLayout;
-    result->setSpacing(int(Tokens::Space::xs));
+    result->setSpacing(Tokens::Space::xs);
     result->addWidget(m_resultSymbol);
     result->addWidget(m_result);
     buttons->addLayout(result);

@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace mivo {
 
-class FormText;
+class TextLabel;
 class SettingsSection;
 
 // The VPN pane: stores a subscription URL with the helper, tests the tunnel
@@ -26,10 +26,10 @@ public:
     QLineEdit* subscriptionField() const { return m_subscription; }
     QPushButton* primaryButton() const { return m_primary; }
     QPushButton* forgetButton() const { return m_forget; }
-    FormText* resultText() const { return m_result; }
-    FormText* detailText() const { return m_detail; }
+    TextLabel* resultText() const { return m_result; }
+    TextLabel* detailText() const { return m_detail; }
     // The field's refusal of a text that is not a subscription address.
-    FormText* refusalText() const { return m_refusal; }
+    TextLabel* refusalText() const { return m_refusal; }
 
     // The footer for a stored URL or none.
     static QString footerText(bool configured);
@@ -46,14 +46,14 @@ private:
     QCoro::Task<void> forget();
 
     QLineEdit* m_subscription;
-    FormText* m_refusal;
+    TextLabel* m_refusal;
     bool m_refused = false;
     QPushButton* m_primary;
     QProgressBar* m_testing;
     QLabel* m_resultSymbol;
-    FormText* m_result;
+    TextLabel* m_result;
     QPushButton* m_forget;
-    FormText* m_detail;
+    TextLabel* m_detail;
     QWidget* m_refusalRow;
     QWidget* m_detailRow;
     SettingsSection* m_section;

@@ -1,9 +1,9 @@
 #include "Views/Settings/QualitySettings.h"
 
 #include "App/AppModel.h"
-#include "Views/Settings/FormText.h"
+#include "Styling/SwitchButton.h"
+#include "Styling/TextLabel.h"
 #include "Views/Settings/SettingsSection.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,7 +28,7 @@ QualitySettings::QualitySettings(AppModel& model, QWidget* parent)
     , m_losslessOnly(new SwitchButton(tr("Lossless only")))
     , m_bestQuality(new SwitchButton(tr("Prefer best available quality")))
     , m_upgrade(new SwitchButton(tr("Upgrade existing files when better found")))
-    , m_summary(new FormText({}, TextStyle::callout, ThemeColor::secondary()))
+    , m_summary(new TextLabel({}, TextStyle::callout, ThemeColor::secondary()))
     , m_verify(new SwitchButton(tr("Verify matches with MusicBrainz + AcoustID")))
     , m_strict(new SwitchButton(tr("Strict — reject mismatched recordings")))
     , m_acoustid(new QLineEdit)

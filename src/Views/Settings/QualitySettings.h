@@ -7,7 +7,7 @@ class QLineEdit;
 
 namespace mivo {
 
-class FormText;
+class TextLabel;
 class SettingsSection;
 class SwitchButton;
 
@@ -38,7 +38,7 @@ private:
     SwitchButton* m_losslessOnly;
     SwitchButton* m_bestQuality;
     SwitchButton* m_upgrade;
-    FormText* m_summary;
+    TextLabel* m_summary;
     SwitchButton* m_verify;
     SwitchButton* m_strict;
     QWidget* m_strictRow;

@@ -4,10 +4,10 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/FocusRing.h"
 #include "Styling/Symbols.h"
+#include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 #include "Views/LoadingNotice.h"
-#include "Views/Settings/FormText.h"
 #include "Views/Settings/SettingsSection.h"
 
 #include <QEvent>
@@ -27,7 +27,7 @@ SettingsPane::SettingsPane(AppModel& model, QWidget* parent, Reads reads)
     , m_form(nullptr)
     , m_body(new QWidget)
     , m_sections(new QVBoxLayout(m_body))
-    , m_errorLabel(new FormText({}, TextStyle::callout, ThemeColor::red(), this))
+    , m_errorLabel(new TextLabel({}, TextStyle::callout, ThemeColor::red(), this))
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -38,9 +38,9 @@ SettingsPane::SettingsPane(AppModel& model, QWidget* parent, Reads reads)
     m_form = new QVBoxLayout(content);
     // The error line's strip below the form is the room at its bottom: a
     // margin of its own there would make a form that fits scroll by it.
-    const int margin = int(Tokens::Space::lg);
+    const int margin = Tokens::Space::lg;
     m_form->setContentsMargins(margin, margin, margin, 0);
-    m_form->setSpacing(int(Tokens::Space::lg + Tokens::Space::xs));
+    m_form->setSpacing(Tokens::Space::lg + Tokens::Space::xs);
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(m_form->spacing());
     m_body->setAutoFillBackground(false);
@@ -76,12 +76,12 @@ void SettingsPane::placeErrorLine()
 {
     // Room for two lines of the error's text; a longer message is cut there
     // and can be selected and copied whole.
-    const int margin = int(Tokens::Space::lg);
-    const int strip = 2 * m_errorLabel->fontMetrics().lineSpacing() + int(Tokens::Space::sm);
+    const int margin = Tokens::Space::lg;
+    const int strip = 2 * m_errorLabel->fontMetrics().lineSpacing() + Tokens::Space::sm;
     setViewportMargins(0, 0, 0, strip);
     const QRect area = contentsRect();
-    m_errorLabel->setGeometry(area.left() + margin + int(Tokens::Space::xs), area.bottom() + 1 - strip,
-        area.width() - 2 * margin - int(Tokens::Space::xs), strip);
+    m_errorLabel->setGeometry(area.left() + margin + Tokens::Space::xs, area.bottom() + 1 - strip,
+        area.width() - 2 * margin - Tokens::Space::xs, strip);
     m_errorLabel->raise();
 }
 
@@ -116,7 +116,7 @@ void SettingsPane::buildReadNotice()
     // it, and the button that reads again.
     m_readNotice = new SettingsSection;
     auto* row = new QHBoxLayout;
-    row->setSpacing(int(Tokens::Space::md));
+    row->setSpacing(Tokens::Space::md);
     auto* symbol = new QLabel;
     const int side = QFontMetrics(Typography::font(TextStyle::headline, font())).height();
     symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle"), ThemeColor::orange())
@@ -124,11 +124,11 @@ void SettingsPane::buildReadNotice()
     symbol->setAlignment(Qt::AlignTop);
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
-    words->setSpacing(int(Tokens::Space::xs));
-    auto* title = new FormText(tr("mivo could not read its settings from the helper."), TextStyle::headline);
+    words->setSpacing(Tokens::Space::xs);
+    auto* title = new TextLabel(tr("mivo could not read its settings from the helper."), TextStyle::headline);
     title->setWordWrap(true);
     words->addWidget(title);
-    m_readNoticeDetail = new FormText({}, TextStyle::callout, ThemeColor::secondary());
+    m_readNoticeDetail = new TextLabel({}, TextStyle::callout, ThemeColor::secondary());
     m_readNoticeDetail->setWordWrap(true);
     m_readNoticeDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     words->addWidget(m_readNoticeDetail);

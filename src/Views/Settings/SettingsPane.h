@@ -13,7 +13,7 @@ class QVBoxLayout;
 namespace mivo {
 
 class AppModel;
-class FormText;
+class TextLabel;
 class LoadingNotice;
 class SettingsSection;
 class SettingsStore;
@@ -111,8 +111,8 @@ private:
     // The index in the form of the room that ends it; -1 before finishForm().
     int m_formEnd = -1;
     SettingsSection* m_readNotice = nullptr;
-    FormText* m_readNoticeDetail = nullptr;
-    FormText* m_errorLabel;
+    TextLabel* m_readNoticeDetail = nullptr;
+    TextLabel* m_errorLabel;
     std::optional<QString> m_error;
 };
 

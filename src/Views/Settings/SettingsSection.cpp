@@ -3,9 +3,9 @@
 #include "Styling/GlassRole.h"
 #include "Styling/GlassSurface.h"
 #include "Styling/Symbols.h"
+#include "Styling/TextLabel.h"
 #include "Styling/ThemeColor.h"
 #include "Styling/Tokens.h"
-#include "Views/Settings/FormText.h"
 #include "Views/ViewAccessibility.h"
 
 #include <QBoxLayout>
@@ -77,10 +77,10 @@ private:
 
 SettingsSection::SettingsSection(const QString& header, const QString& footer, QWidget* parent)
     : QWidget(parent)
-    , m_header(new FormText(header, TextStyle::subheadline, ThemeColor::primary(), this))
+    , m_header(new TextLabel(header, TextStyle::subheadline, ThemeColor::primary(), this))
     , m_card(new GlassSurface(GlassRole::groupCard(), this))
     , m_rows(new QVBoxLayout(m_card))
-    , m_footer(new FormText(footer, TextStyle::caption, ThemeColor::secondary(), this))
+    , m_footer(new TextLabel(footer, TextStyle::caption, ThemeColor::secondary(), this))
     , m_footerSymbol(new QLabel(this))
 {
     m_footerSymbol->hide();
@@ -95,7 +95,7 @@ SettingsSection::SettingsSection(const QString& header, const QString& footer, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Tokens::Space::xs + Tokens::Space::xxs);
-    const int inset = int(Tokens::Space::xs);
+    const int inset = Tokens::Space::xs;
     auto* headerBox = new QHBoxLayout;
     headerBox->setContentsMargins(inset, 0, inset, 0);
     headerBox->addWidget(m_header);
@@ -103,7 +103,7 @@ SettingsSection::SettingsSection(const QString& header, const QString& footer, Q
     layout->addWidget(m_card);
     auto* footerBox = new QHBoxLayout;
     footerBox->setContentsMargins(inset, 0, inset, 0);
-    footerBox->setSpacing(int(Tokens::Space::xs));
+    footerBox->setSpacing(Tokens::Space::xs);
     footerBox->addWidget(m_footerSymbol, 0, Qt::AlignTop);
     footerBox->addWidget(m_footer, 1);
     layout->addLayout(footerBox);
@@ -119,10 +119,10 @@ QWidget* SettingsSection::addRow(QWidget* content)
 QWidget* SettingsSection::addRow(QBoxLayout* layout)
 {
     auto* row = new FormRow(m_card);
-    const int h = int(Tokens::Space::md);
-    const int v = int(Tokens::Space::xs + Tokens::Space::xxs);
+    const int h = Tokens::Space::md;
+    const int v = Tokens::Space::xs + Tokens::Space::xxs;
     layout->setContentsMargins(h, v, h, v);
-    layout->setSpacing(int(Tokens::Space::sm));
+    layout->setSpacing(Tokens::Space::sm);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     row->setLayout(layout);
     row->setMinimumHeight(kRowMinimumHeight);
@@ -133,7 +133,7 @@ QWidget* SettingsSection::addRow(QBoxLayout* layout)
 QWidget* SettingsSection::addLabeledRow(const QString& label, QWidget* value)
 {
     auto* box = new QHBoxLayout;
-    auto* text = new FormText(label);
+    auto* text = new TextLabel(label);
     box->addWidget(text);
     box->addStretch(1);
     box->addWidget(value);

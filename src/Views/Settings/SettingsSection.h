@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace mivo {
 
-class FormText;
+class TextLabel;
 class ThemeColor;
 class GlassSurface;
 
@@ -31,8 +31,8 @@ public:
     // A row with a text on the leading side and `value` on the trailing side.
     QWidget* addLabeledRow(const QString& label, QWidget* value);
 
-    FormText* header() const { return m_header; }
-    FormText* footer() const { return m_footer; }
+    TextLabel* header() const { return m_header; }
+    TextLabel* footer() const { return m_footer; }
     void setFooterText(const QString& text);
     // A footer that is a label: the symbol before the text, both in `color`.
     void setFooterLabel(const QString& text, const QString& symbol, const ThemeColor& color);
@@ -42,10 +42,10 @@ public:
     void setHeaderWidget(QWidget* widget);
 
 private:
-    FormText* m_header;
+    TextLabel* m_header;
     GlassSurface* m_card;
     QVBoxLayout* m_rows;
-    FormText* m_footer;
+    TextLabel* m_footer;
     QLabel* m_footerSymbol;
     QString m_footerSymbolName;
 };

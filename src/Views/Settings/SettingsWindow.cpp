@@ -69,7 +69,7 @@ SettingsWindow::SettingsWindow(
     tabRow->setObjectName(QStringLiteral("settingsTabs"));
     ViewAccessibility::setRole(tabRow, QAccessible::PageTabList);
     auto* bar = new QHBoxLayout(tabRow);
-    bar->setContentsMargins(int(Tokens::Space::sm), int(Tokens::Space::xs), int(Tokens::Space::sm), 0);
+    bar->setContentsMargins(Tokens::Space::sm, Tokens::Space::xs, Tokens::Space::sm, 0);
     bar->setSpacing(0);
     bar->addStretch(1);
     for (const Tab& tab : tabs) {
@@ -95,7 +95,7 @@ SettingsWindow::SettingsWindow(
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(int(Tokens::Space::xs));
+    layout->setSpacing(Tokens::Space::xs);
     layout->addWidget(tabRow);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);

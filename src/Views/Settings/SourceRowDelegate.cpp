@@ -1,13 +1,14 @@
 #include "Views/Settings/SourceRowDelegate.h"
 
+#include "Styling/GlassEnvironment.h"
+#include "Styling/SourceLogo.h"
+#include "Styling/SwitchButton.h"
 #include "Styling/Symbols.h"
 #include "Styling/ThemeColor.h"
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 #include "Views/FocusFrame.h"
-#include "Views/Onboarding/ServiceIcon.h"
 #include "Views/Settings/SourceOrderModel.h"
-#include "Views/Settings/SwitchButton.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -59,7 +60,7 @@ void flip(QAbstractItemModel* model, const QModelIndex& index)
 QRect SourceRowDelegate::switchRect(const QRect& row)
 {
     const QSize size = SwitchButton::switchSize();
-    const int right = row.right() - int(Tokens::Space::md);
+    const int right = row.right() - Tokens::Space::md;
     return { right - size.width() + 1, row.center().y() - size.height() / 2, size.width(), size.height() };
 }
 
@@ -100,9 +101,9 @@ void SourceRowDelegate::paint(
     Symbols::paint(*painter, QRectF(x, centreY - kHandleSize / 2, kHandleSize, kHandleSize),
         QStringLiteral("line.3.horizontal"), ThemeColor::tertiary().resolve(palette));
     x += kHandleSize + Tokens::Space::sm;
-    const ServiceIcon::Look icon { index.data(SourceOrderModel::AssetRole).toString(), kIconSize,
+    const SourceLogo::Look icon { index.data(SourceOrderModel::AssetRole).toString(), kIconSize,
         ThemeColor::secondary(), std::nullopt, QStringLiteral("music.note"), index.data().toString() };
-    ServiceIcon::paint(*painter, QRectF(x, centreY - kIconSize / 2, kIconSize, kIconSize), icon, palette);
+    SourceLogo::paint(*painter, QRectF(x, centreY - kIconSize / 2, kIconSize, kIconSize), icon, palette);
     x += kIconSize + Tokens::Space::sm;
 
     const QRect toggle = switchRect(option.rect);
@@ -122,7 +123,8 @@ void SourceRowDelegate::paint(
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, blurb);
 
     SwitchButton::paint(*painter, toggle, index.data(Qt::CheckStateRole).toInt() == Qt::Checked,
-        option.state & QStyle::State_Enabled, palette);
+        option.state & QStyle::State_Enabled, palette,
+        option.widget && GlassEnvironment::of(option.widget).increaseContrast);
     painter->restore();
     // The keyboard's current row: the style's ring (after keyboard use).
     if (option.state & QStyle::State_HasFocus)

@@ -1,6 +1,7 @@
 #include "Views/Toolbar/ToolbarButton.h"
 
 #include "Styling/Symbols.h"
+#include "Styling/Tokens.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,7 +14,7 @@ namespace {
 
 // The chevron after the title of a button that opens a menu.
 constexpr int kChevronSide = 8;
-constexpr int kChevronGap = 4;
+constexpr int kChevronGap = Tokens::Space::xs;
 
 } // namespace
 

@@ -1,8 +1,8 @@
-#include "Views/SymbolLabel.h"
+#include "Styling/SymbolLabel.h"
 
+#include "Styling/AtomAccessibility.h"
 #include "Styling/Symbols.h"
 #include "Styling/Tokens.h"
-#include "Views/ViewAccessibility.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -20,8 +20,19 @@ SymbolLabel::SymbolLabel(const QString& symbol, const ThemeColor& symbolColor, T
     , m_textColor(textColor)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // Symbol and text are read as one.
-    ViewAccessibility::setRole(this, QAccessible::StaticText);
+    // Symbol and text are read as one (a static text).
+    AtomAccessibility::install();
+}
+
+SymbolLabel::SymbolLabel(const QString& symbol, const ThemeColor& color, int side, QWidget* parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_symbolColor(color)
+    , m_side(side)
+{
+    setFixedSize(side, side);
+    // A symbol beside a text says nothing the text does not.
+    AtomAccessibility::hide(this);
 }
 
 void SymbolLabel::setText(const QString& text)
@@ -36,6 +47,8 @@ void SymbolLabel::setText(const QString& text)
 
 void SymbolLabel::setSymbol(const QString& symbol, const ThemeColor& color)
 {
+    if (m_symbol == symbol && m_symbolColor == color)
+        return;
     m_symbol = symbol;
     m_symbolColor = color;
     update();
@@ -67,6 +80,8 @@ qreal SymbolLabel::symbolEdge() const
 
 QSize SymbolLabel::sizeHint() const
 {
+    if (m_side)
+        return { *m_side, *m_side };
     const QFontMetricsF metrics(textFont());
     const qreal edge = symbolEdge();
     const qreal textWidth = m_text.isEmpty() ? 0 : Tokens::Space::xs + metrics.horizontalAdvance(m_text);
@@ -75,6 +90,8 @@ QSize SymbolLabel::sizeHint() const
 
 QSize SymbolLabel::minimumSizeHint() const
 {
+    if (m_side)
+        return sizeHint();
     const QSize hint = sizeHint();
     return QSize(int(symbolEdge()), hint.height());
 }
@@ -83,6 +100,10 @@ void SymbolLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_side) {
+        Symbols::paint(painter, QRectF(rect()), m_symbol, m_symbolColor.resolve(palette()));
+        return;
+    }
     const qreal edge = symbolEdge();
     const QRectF symbolRect(0, (height() - edge) / 2, edge, edge);
     Symbols::paint(painter, symbolRect, m_symbol, m_symbolColor.resolve(palette()));

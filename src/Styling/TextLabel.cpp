@@ -1,21 +1,35 @@
-#include "Views/Onboarding/WizardLabel.h"
+#include "Styling/TextLabel.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QTextDocument>
 
 namespace mivo {
 
-WizardLabel::WizardLabel(
+TextLabel::TextLabel(const QString& text, TextStyle style, const ThemeColor& color, QWidget* parent)
+    : TextLabel(text, style, color, QFont::Normal, parent)
+{
+}
+
+TextLabel::TextLabel(
     const QString& text, TextStyle style, const ThemeColor& color, QFont::Weight weight, QWidget* parent)
-    : QLabel(text, parent)
+    : QLabel(parent)
+    , m_style(style)
     , m_color(color)
 {
     setTextFormat(Qt::PlainText);
-    setFont(Typography::font(style, QApplication::font(), weight));
+    setText(text);
+    setTextStyle(style, weight);
     applyColor();
 }
 
-void WizardLabel::setColor(const ThemeColor& color)
+void TextLabel::setTextStyle(TextStyle style, QFont::Weight weight)
+{
+    m_style = style;
+    setFont(Typography::font(style, QApplication::font(), weight));
+}
+
+void TextLabel::setColor(const ThemeColor& color)
 {
     if (m_color == color)
         return;
@@ -23,7 +37,23 @@ void WizardLabel::setColor(const ThemeColor& color)
     applyColor();
 }
 
-WizardLabel* WizardLabel::wrapping()
+void TextLabel::setMarkdown(const QString& markdown)
+{
+    setTextFormat(Qt::MarkdownText);
+    setText(markdown);
+    QTextDocument shown;
+    shown.setMarkdown(markdown);
+    setAccessibleName(shown.toPlainText().trimmed());
+}
+
+void TextLabel::setPlainText(const QString& text)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setAccessibleName(QString());
+}
+
+TextLabel* TextLabel::wrapping()
 {
     setWordWrap(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -33,7 +63,7 @@ WizardLabel* WizardLabel::wrapping()
     return this;
 }
 
-WizardLabel* WizardLabel::eliding(Qt::TextElideMode mode)
+TextLabel* TextLabel::eliding(Qt::TextElideMode mode)
 {
     m_elide = mode;
     m_fullText = text();
@@ -44,7 +74,7 @@ WizardLabel* WizardLabel::eliding(Qt::TextElideMode mode)
     return this;
 }
 
-void WizardLabel::setFullText(const QString& text)
+void TextLabel::setFullText(const QString& text)
 {
     m_fullText = text;
     if (m_elide)
@@ -53,45 +83,50 @@ void WizardLabel::setFullText(const QString& text)
         setText(text);
 }
 
-void WizardLabel::applyElision()
+void TextLabel::applyElision()
 {
     setText(fontMetrics().elidedText(m_fullText, *m_elide, std::max(0, contentsRect().width())));
     setToolTip(text() == m_fullText ? QString() : m_fullText);
 }
 
-void WizardLabel::resizeEvent(QResizeEvent* event)
+void TextLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     if (m_elide)
         applyElision();
 }
 
-void WizardLabel::changeEvent(QEvent* event)
+void TextLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyColor();
 }
 
-bool WizardLabel::event(QEvent* event)
+bool TextLabel::event(QEvent* event)
 {
+    // A new parent brings new surroundings.
     if (event->type() == QEvent::ParentChange)
         applyColor();
     return QLabel::event(event);
 }
 
-void WizardLabel::applyColor()
+void TextLabel::applyColor()
 {
+    if (m_applying)
+        return;
+    m_applying = true;
     // Resolved against the surroundings, never against this label's own text
     // colour, which holds the previous result.
     const QPalette surroundings = parentWidget() ? parentWidget()->palette() : QApplication::palette();
     const QColor resolved = m_color.resolve(surroundings);
-    if (palette().color(QPalette::WindowText) == resolved && testAttribute(Qt::WA_SetPalette))
-        return;
-    QPalette own = palette();
-    own.setColor(QPalette::WindowText, resolved);
-    own.setColor(QPalette::Text, resolved);
-    setPalette(own);
+    if (palette().color(QPalette::WindowText) != resolved || !testAttribute(Qt::WA_SetPalette)) {
+        QPalette own = palette();
+        own.setColor(QPalette::WindowText, resolved);
+        own.setColor(QPalette::Text, resolved);
+        setPalette(own);
+    }
+    m_applying = false;
 }
 
 } // namespace mivo
