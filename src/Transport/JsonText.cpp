@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace mivo::JsonText {
 
@@ -230,6 +231,24 @@ public:
         }
     }
 
+    // An object, next after white space: `member` is called with each key (and
+    // whether it was written with escapes) at the start of its value, and
+    // takes the value.
+    template <class Member> bool members(const Member& member)
+    {
+        if (!take('{'))
+            return false;
+        if (take('}'))
+            return true;
+        do {
+            std::string_view key;
+            bool escaped = false;
+            if (!string(key, &escaped) || !take(':') || !member(key, escaped))
+                return false;
+        } while (take(','));
+        return take('}');
+    }
+
     // The literal null, next after white space, taken when it is there.
     bool takeNull()
     {
@@ -432,45 +451,28 @@ private:
 
     bool record(PreviewTrackDTO& track, int depth)
     {
-        if (depth >= kMaxJsonNestingDepth || !m_cursor.take('{'))
+        if (depth >= kMaxJsonNestingDepth)
             return false;
         unsigned seen = 0;
-        if (!m_cursor.take('}')) {
-            do {
-                std::string_view key;
-                if (!m_cursor.string(key) || !m_cursor.take(':'))
-                    return false;
-                const unsigned field = fieldOf(key);
-                if (seen & field)
-                    return false;
-                seen |= field;
-                if (!value(track, field, depth + 1))
-                    return false;
-            } while (m_cursor.take(','));
-            if (!m_cursor.take('}'))
+        const bool read = m_cursor.members([&](std::string_view key, bool) {
+            const unsigned field = fieldOf(key);
+            if (seen & field)
                 return false;
-        }
-        return (seen & kRequired) == kRequired;
+            seen |= field;
+            return value(track, field, depth + 1);
+        });
+        return read && (seen & kRequired) == kRequired;
     }
 
     static unsigned fieldOf(std::string_view key)
     {
-        if (key == "id")
-            return id;
-        if (key == "title")
-            return title;
-        if (key == "artist")
-            return artist;
-        if (key == "album")
-            return album;
-        if (key == "durationSec")
-            return duration;
-        if (key == "artwork")
-            return artwork;
-        if (key == "onDisk")
-            return onDisk;
-        if (key == "meta")
-            return meta;
+        static constexpr std::pair<std::string_view, Field> kKeys[] { { "id", id }, { "title", title },
+            { "artist", artist }, { "album", album }, { "durationSec", duration }, { "artwork", artwork },
+            { "onDisk", onDisk }, { "meta", meta } };
+        for (const auto& [name, field] : kKeys) {
+            if (key == name)
+                return field;
+        }
         return 0;
     }
 
@@ -531,37 +533,31 @@ private:
 
     bool artworkRef(ArtworkRef& artwork, int depth)
     {
-        if (depth >= kMaxJsonNestingDepth || !m_cursor.take('{'))
+        if (depth >= kMaxJsonNestingDepth)
             return false;
         std::optional<std::string> kind;
         std::optional<QString> address;
         std::optional<QString> persistentID;
-        if (!m_cursor.take('}')) {
-            do {
-                std::string_view key;
-                if (!m_cursor.string(key) || !m_cursor.take(':'))
+        const bool read = m_cursor.members([&](std::string_view key, bool) {
+            std::string_view text;
+            if (key == "kind") {
+                if (kind || !m_cursor.string(text))
                     return false;
-                std::string_view text;
-                if (key == "kind") {
-                    if (kind || !m_cursor.string(text))
-                        return false;
-                    kind = std::string(text);
-                } else if (key == "url") {
-                    if (address || !m_cursor.string(text))
-                        return false;
-                    address = textOf(text);
-                } else if (key == "persistentID") {
-                    if (persistentID || !m_cursor.string(text))
-                        return false;
-                    persistentID = textOf(text);
-                } else if (!m_cursor.skip(depth + 1)) {
+                kind = std::string(text);
+            } else if (key == "url") {
+                if (address || !m_cursor.string(text))
                     return false;
-                }
-            } while (m_cursor.take(','));
-            if (!m_cursor.take('}'))
-                return false;
-        }
-        if (!kind)
+                address = textOf(text);
+            } else if (key == "persistentID") {
+                if (persistentID || !m_cursor.string(text))
+                    return false;
+                persistentID = textOf(text);
+            } else {
+                return m_cursor.skip(depth + 1);
+            }
+            return true;
+        });
+        if (!read || !kind)
             return false;
         if (*kind == "url") {
             if (!address)
@@ -585,39 +581,32 @@ private:
             meta.reset();
             return true;
         }
-        if (depth >= kMaxJsonNestingDepth || !m_cursor.take('{'))
+        if (depth >= kMaxJsonNestingDepth)
             return false;
         TrackMeta facts;
         unsigned seen = 0;
-        if (!m_cursor.take('}')) {
-            do {
-                std::string_view key;
-                if (!m_cursor.string(key) || !m_cursor.take(':'))
-                    return false;
-                std::optional<QString>* field = nullptr;
-                unsigned bit = 0;
-                if (key == "format") {
-                    field = &facts.format;
-                    bit = 1;
-                } else if (key == "bitrate") {
-                    field = &facts.bitrate;
-                    bit = 2;
-                } else if (key == "source") {
-                    field = &facts.source;
-                    bit = 4;
-                }
-                if (!field) {
-                    if (!m_cursor.skip(depth + 1))
-                        return false;
-                    continue;
-                }
-                if ((seen & bit) || !optionalText(*field))
-                    return false;
-                seen |= bit;
-            } while (m_cursor.take(','));
-            if (!m_cursor.take('}'))
+        const bool read = m_cursor.members([&](std::string_view key, bool) {
+            std::optional<QString>* field = nullptr;
+            unsigned bit = 0;
+            if (key == "format") {
+                field = &facts.format;
+                bit = 1;
+            } else if (key == "bitrate") {
+                field = &facts.bitrate;
+                bit = 2;
+            } else if (key == "source") {
+                field = &facts.source;
+                bit = 4;
+            } else {
+                return m_cursor.skip(depth + 1);
+            }
+            if ((seen & bit) || !optionalText(*field))
                 return false;
-        }
+            seen |= bit;
+            return true;
+        });
+        if (!read)
+            return false;
         meta = std::move(facts);
         return true;
     }
@@ -632,35 +621,26 @@ private:
 std::optional<Span> memberSpan(QByteArrayView line, std::string_view key)
 {
     Cursor cursor(line);
-    if (!cursor.startsLine() || !cursor.take('{'))
+    if (!cursor.startsLine())
         return std::nullopt;
     std::optional<Span> found;
-    if (!cursor.take('}')) {
-        do {
-            std::string_view name;
-            bool escaped = false;
-            if (!cursor.string(name, &escaped) || !cursor.take(':'))
-                return std::nullopt;
-            if (name == key) {
-                // Written with escapes, it is left to the library, as is a key
-                // written twice.
-                if (found || escaped)
-                    return std::nullopt;
-                const char next = cursor.peek();
-                if (next != '{' && next != '[')
-                    return std::nullopt;
-                const qsizetype begin = cursor.offset();
-                if (!cursor.skip(1))
-                    return std::nullopt;
-                found = Span { begin, cursor.offset() };
-            } else if (!cursor.skip(1)) {
-                return std::nullopt;
-            }
-        } while (cursor.take(','));
-        if (!cursor.take('}'))
-            return std::nullopt;
-    }
-    if (!cursor.endsLine())
+    const bool read = cursor.members([&](std::string_view name, bool escaped) {
+        if (name != key)
+            return cursor.skip(1);
+        // Written with escapes, it is left to the library, as is a key written
+        // twice.
+        if (found || escaped)
+            return false;
+        const char next = cursor.peek();
+        if (next != '{' && next != '[')
+            return false;
+        const qsizetype begin = cursor.offset();
+        if (!cursor.skip(1))
+            return false;
+        found = Span { begin, cursor.offset() };
+        return true;
+    });
+    if (!read || !cursor.endsLine())
         return std::nullopt;
     return found;
 }
@@ -669,22 +649,12 @@ std::optional<QList<PreviewTrackDTO>> readPreviewTracks(
     QByteArrayView line, std::string_view member, std::optional<std::string_view> wrapper)
 {
     Cursor cursor(line);
-    if (!cursor.startsLine() || !cursor.take('{'))
+    if (!cursor.startsLine())
         return std::nullopt;
     TrackReader reader(cursor);
     std::optional<QList<PreviewTrackDTO>> tracks;
     bool memberSeen = false;
-    const auto entries = [&cursor](const auto& entry) {
-        if (cursor.take('}'))
-            return true;
-        do {
-            std::string_view name;
-            if (!cursor.string(name) || !cursor.take(':') || !entry(name))
-                return false;
-        } while (cursor.take(','));
-        return cursor.take('}');
-    };
-    const bool read = entries([&](std::string_view name) {
+    const bool read = cursor.members([&](std::string_view name, bool) {
         if (name != member)
             return cursor.skip(1);
         if (std::exchange(memberSeen, true))
@@ -693,11 +663,8 @@ std::optional<QList<PreviewTrackDTO>> readPreviewTracks(
             tracks = reader.list(1);
             return tracks.has_value();
         }
-        if (cursor.peek() != '{')
-            return false;
-        cursor.take('{');
         bool listSeen = false;
-        return entries([&](std::string_view inner) {
+        return cursor.members([&](std::string_view inner, bool) {
             if (inner != *wrapper)
                 return cursor.skip(2);
             if (std::exchange(listSeen, true))
