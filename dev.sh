@@ -82,10 +82,11 @@ suite() {
 }
 
 # The tree CI builds first: GCC, optimised, every warning an error.
-# The test programs' own code compiles at -O1, in two thirds of the time -O2
-# takes; the libraries and programs they test keep -O2.
+# The test programs' own code compiles without optimisation, as in the
+# sanitizer tree, in about an eighth less time than at -O1; the libraries and
+# programs they test keep -O2.
 normal_tree=(build-test -DMIVO_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-             -DMIVO_TEST_COMPILE_OPTIONS=-O1)
+             -DMIVO_TEST_COMPILE_OPTIONS=-O0)
 
 # The whole suite once more under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer: any report fails its test. Built with clang, whose

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport/TestShard.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QtTest/qtest.h>
@@ -18,14 +20,17 @@
 
 // The main() of a QtTest class, through MIVO_TEST_MAIN: with a QApplication
 // (MIVO_TEST_WIDGETS) or a QCoreApplication (MIVO_TEST_GUILESS), each at 96
-// dots per inch, or with no application object (MIVO_TEST_APPLESS).
+// dots per inch, or with no application object (MIVO_TEST_APPLESS). With
+// MIVO_TEST_SHARD set, it runs only that share of its test functions
+// (TestSupport/TestShard.h).
 #define MIVO_TEST_RUN_WITH(TestObject, ...)                                                                  \
     static int mivoRun_##TestObject(int argc, char* argv[])                                                  \
     {                                                                                                        \
         __VA_ARGS__                                                                                          \
         TestObject test;                                                                                     \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        ::mivo::test::ShardArguments arguments(test, argc, argv);                                            \
+        return arguments.isValid() ? QTest::qExec(&test, arguments.argc(), arguments.argv()) : 1;            \
     }                                                                                                        \
     MIVO_TEST_MAIN(mivoRun_##TestObject)
 

@@ -344,10 +344,12 @@ private slots:
     }
 
     // A source switched on whose answer is lost: the helper is killed while
-    // it holds the answer back, or answers after the time-out. The switch
-    // stays on while nothing is known, and the pane ends showing what the
-    // (restarted) helper holds; only a change it does not hold is reported,
-    // with the reason its answer was lost.
+    // it holds the answer back, or answers after the time-out (on the model's
+    // clock, which the test moves on once the helper took the change). The
+    // switch stays on while nothing is known, and the pane ends showing what
+    // the (restarted) helper holds; only a change it does not hold is
+    // reported, with the reason its answer was lost. The answer that comes
+    // after the time-out changes nothing.
     void aWriteWhoseAnswerWasLostEndsAsTheHelperHoldsIt_data()
     {
         QTest::addColumn<QByteArray>("switchName");
@@ -359,8 +361,7 @@ private slots:
         QTest::newRow("killed while the answer is held")
             << QByteArray("MIVO_STANDIN_DELAY") << QByteArray("setConfig=8000") << true << true << QString();
         QTest::newRow("answered after the time-out")
-            << QByteArray("MIVO_STANDIN_DELAY") << QByteArray("setConfig=16000") << false << true
-            << QString();
+            << QByteArray("MIVO_STANDIN_DELAY") << QByteArray("setConfig=2000") << false << true << QString();
         QTest::newRow("crashed before taking it")
             << QByteArray("MIVO_STANDIN_CRASH_ON") << QByteArray("setConfig,signal:9") << false << false
             << QStringLiteral("The mivo helper stopped unexpectedly.");
@@ -372,7 +373,10 @@ private slots:
         QFETCH(bool, kill);
         QFETCH(bool, held);
         QFETCH(QString, reason);
-        Session s({ { switchName.constData(), switchValue } });
+        const bool timesOut = !kill && held;
+        test::ManualClock clock;
+        Session s({ { switchName.constData(), switchValue } }, test::StandInSession::storedConfig(),
+            timesOut ? &clock : nullptr);
         QVERIFY(s.open(Session::sources));
         SettingsStore* settings = s.session.model->settings();
         QTRY_VERIFY_WITH_TIMEOUT(settings->config(), 20000);
@@ -385,12 +389,16 @@ private slots:
                 putBackEarly = putBackEarly || !youtubeShown();
         });
 
+        test::LogCapture log;
         clickSource(pane, SourceId::youtube);
         QVERIFY(youtubeShown());
-        if (kill) {
+        if (kill || timesOut) {
             QTRY_VERIFY_WITH_TIMEOUT(
                 storedConfig(s)["sources"].dump().find("youtube") != std::string::npos, 20000);
-            static_cast<HelperClient*>(s.session.model->client())->process().kill();
+            if (kill)
+                static_cast<HelperClient*>(s.session.model->client())->process().kill();
+            else
+                clock.advance(HelperClienting::kDefaultTimeout + std::chrono::seconds(1));
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(settings->fieldsInFlight().isEmpty(), 40000);
@@ -401,6 +409,19 @@ private slots:
         QCOMPARE(youtubeShown(), held);
         QCOMPARE(settings->config()->sources.contains(SourceId::youtube), held);
         QTRY_COMPARE(pane->errorText(), held ? std::nullopt : std::optional(reason));
+        if (timesOut) {
+            // The answer came after the time-out (an answer within it would not be dropped).
+            const auto droppedLate = [&log] {
+                const QStringList warnings = log.texts(QStringLiteral(".client"), QtWarningMsg);
+                return std::any_of(warnings.begin(), warnings.end(),
+                    [](const QString& text) { return text.startsWith(u"dropping late reply to "); });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(droppedLate(), 20000);
+            QVERIFY(s.session.helperCaughtUp());
+            QVERIFY(youtubeShown());
+            QVERIFY(settings->fieldsInFlight().isEmpty());
+            QCOMPARE(pane->errorText(), std::nullopt);
+        }
     }
 
     // An account action whose answer is lost: the helper is killed while it
