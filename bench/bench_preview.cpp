@@ -2,9 +2,11 @@
 // the groups being published, through the real client and pipes to the stand-in
 // helper (the quiet period set to zero, so the figure is the fetch alone), and the
 // heap the published rows hold per track. Beside it, the same reply decoded and
-// turned into rows from memory, without the pipe.
+// turned into rows from memory, without the pipe: parsed whole, and read from
+// its line as the client reads a long reply.
 #include "App/AppModel.h"
 #include "State/PreviewStore.h"
+#include "Transport/HelperClienting.h"
 #include "Transport/ResultRecords.h"
 #include "Transport/WireCoding.h"
 
@@ -114,9 +116,8 @@ BENCHMARK(BM_PreviewOfALargePlaylistFromTheHelper)
     ->UseRealTime()
     ->MinTime(3.0);
 
-// The client's and the store's share of that work: the same reply line parsed,
-// decoded and turned into rows, from memory.
-void BM_RowsFromTheSameReplyInMemory(benchmark::State& state)
+// The result of the reply of one playlist of kTracks tracks.
+PreviewTracksResult sameReply()
 {
     PreviewTracksResult result;
     for (int row = 0; row < kTracks; ++row) {
@@ -130,20 +131,49 @@ void BM_RowsFromTheSameReplyInMemory(benchmark::State& state)
         track.onDisk = row % 4 == 0 ? OnDisk::present : OnDisk::missing;
         result.tracks.append(track);
     }
-    const QByteArray line = dumpJson(encodeValue(result));
-    for (auto _ : state) {
-        const auto decoded = decodeValue<PreviewTracksResult>(parseJsonLine(line));
-        QList<std::shared_ptr<TrackModel>> rows;
-        rows.reserve(decoded.tracks.size());
-        for (const PreviewTrackDTO& track : decoded.tracks)
-            rows.append(std::make_shared<TrackModel>(track));
-        PlaylistGroup group(
-            QStringLiteral("spotify:pl-gen-1"), QStringLiteral("Generated 1"), 0, std::move(rows));
-        benchmark::DoNotOptimize(group.total());
-    }
+    return result;
+}
+
+// The store's share of the work: the tracks turned into rows of a group.
+void makeRows(const PreviewTracksResult& decoded)
+{
+    QList<std::shared_ptr<TrackModel>> rows;
+    rows.reserve(decoded.tracks.size());
+    for (const PreviewTrackDTO& track : decoded.tracks)
+        rows.append(std::make_shared<TrackModel>(track));
+    PlaylistGroup group(
+        QStringLiteral("spotify:pl-gen-1"), QStringLiteral("Generated 1"), 0, std::move(rows));
+    benchmark::DoNotOptimize(group.total());
+}
+
+// The client's and the store's share of that work: the same result parsed,
+// decoded and turned into rows, from memory.
+void BM_RowsFromTheSameReplyInMemory(benchmark::State& state)
+{
+    const QByteArray line = dumpJson(encodeValue(sameReply()));
+    for (auto _ : state)
+        makeRows(decodeValue<PreviewTracksResult>(parseJsonLine(line)));
     state.SetItemsProcessed(long(state.iterations()) * kTracks);
     state.counters["reply_bytes"] = double(line.size());
 }
 BENCHMARK(BM_RowsFromTheSameReplyInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The same result in its reply line, read as the client reads a long reply:
+// the line parsed without the result, the result's records taken straight
+// from the text, and turned into rows.
+void BM_RowsFromTheSameReplyLineInMemory(benchmark::State& state)
+{
+    const QByteArray line
+        = "{\"id\":\"r1\",\"ok\":true,\"result\":" + dumpJson(encodeValue(sameReply())) + "}";
+    for (auto _ : state) {
+        bool leftOut = false;
+        benchmark::DoNotOptimize(parseJsonLineWithout(line, "result", leftOut));
+        makeRows(
+            HelperClienting::decodeResult<PreviewTracksResult>(JSONValue::unparsedMember(line, "result")));
+    }
+    state.SetItemsProcessed(long(state.iterations()) * kTracks);
+    state.counters["reply_bytes"] = double(line.size());
+}
+BENCHMARK(BM_RowsFromTheSameReplyLineInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace

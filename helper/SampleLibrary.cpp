@@ -340,13 +340,51 @@ Json SampleLibrary::trackJson(const TrackInfo& t)
     return j;
 }
 
-Json SampleLibrary::previewTrackJson(const TrackInfo& t)
+namespace {
+
+// A string as dumpJson writes it: plain ASCII is quoted here, anything else
+// is left to the library.
+void appendString(const std::string& value, std::string& text)
 {
-    Json j = trackJson(t);
-    j["onDisk"] = t.onDisk() ? "present" : "missing";
-    if (auto m = t.diskMeta())
-        j["meta"] = *m;
-    return j;
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) {
+            text += dumpJson(Json(value));
+            return;
+        }
+    }
+    text += '"';
+    for (const char c : value) {
+        if (c == '"' || c == '\\')
+            text += '\\';
+        text += c;
+    }
+    text += '"';
+}
+
+} // namespace
+
+void SampleLibrary::appendPreviewTrack(const TrackInfo& t, std::string& text)
+{
+    text += "{\"id\":";
+    appendString(t.id, text);
+    text += ",\"title\":";
+    appendString(t.title, text);
+    text += ",\"artist\":";
+    appendString(t.artist, text);
+    if (t.album) {
+        text += ",\"album\":";
+        appendString(*t.album, text);
+    }
+    text += ",\"durationSec\":";
+    text += dumpJson(Json(t.durationSec));
+    text += ",\"artwork\":";
+    text += dumpJson(t.artwork);
+    text += t.onDisk() ? ",\"onDisk\":\"present\"" : ",\"onDisk\":\"missing\"";
+    if (auto m = t.diskMeta()) {
+        text += ",\"meta\":";
+        text += dumpJson(*m);
+    }
+    text += '}';
 }
 
 } // namespace mivo::standin

@@ -73,7 +73,10 @@ public:
 
     static Json playlistJson(const PlaylistInfo& playlist);
     static Json trackJson(const TrackInfo& track);
-    static Json previewTrackJson(const TrackInfo& track);
+    // Appends the track as a row of a playlist's preview, in the compact text
+    // dumpJson writes (trackJson's keys, then onDisk and meta), without
+    // building its JSON first.
+    static void appendPreviewTrack(const TrackInfo& track, std::string& text);
 
 private:
     void add(PlaylistInfo playlist);

@@ -227,8 +227,16 @@ void Server::respond(const std::string& id, const std::string& method, Reply rep
     }
     if (reply.ok && m_switches.bare.contains(method)) {
         if (const auto key = kWrapperKeys.find(method); key != kWrapperKeys.end()) {
-            Json bare = std::move(reply.result[key->second]);
-            reply.result = std::move(bare);
+            if (reply.resultText) {
+                // The text of the one-key wrapper {"<key>":...}: its value alone.
+                std::string& text = *reply.resultText;
+                const std::string head = "{\"" + std::string(key->second) + "\":";
+                if (text.starts_with(head) && text.ends_with('}'))
+                    text = text.substr(head.size(), text.size() - head.size() - 1);
+            } else {
+                Json bare = std::move(reply.result[key->second]);
+                reply.result = std::move(bare);
+            }
         }
     }
     const auto delay = m_switches.delay.find(method);
@@ -245,17 +253,25 @@ void Server::writeReply(const std::string& id, const std::string& method, Reply 
     Json line = Json::object();
     line["id"] = m_switches.wrongId.contains(method) ? std::string("x-unknown") : id;
     line["ok"] = reply.ok;
-    if (reply.ok) {
-        line["result"] = std::move(reply.result);
+    const int times = m_switches.doubleReply.contains(method) ? 2 : 1;
+    if (reply.ok && reply.resultText) {
+        // The same line as writeLine would write with the result in place.
+        const std::string text
+            = "{\"id\":" + dumpJson(line["id"]) + ",\"ok\":true,\"result\":" + *reply.resultText + "}\n";
+        for (int i = 0; i < times; ++i)
+            m_out.writeRaw(text);
     } else {
-        Json error = Json::object();
-        error["code"] = reply.code;
-        error["message"] = reply.message;
-        line["error"] = std::move(error);
+        if (reply.ok) {
+            line["result"] = std::move(reply.result);
+        } else {
+            Json error = Json::object();
+            error["code"] = reply.code;
+            error["message"] = reply.message;
+            line["error"] = std::move(error);
+        }
+        for (int i = 0; i < times; ++i)
+            m_out.writeLine(line);
     }
-    m_out.writeLine(line);
-    if (m_switches.doubleReply.contains(method))
-        m_out.writeLine(line);
     const long answered = ++m_answered;
     if (m_switches.crashAfter && answered == m_switches.crashAfter->count) {
         diagnostic("crashing after " + std::to_string(answered) + " answers");
@@ -374,12 +390,16 @@ std::optional<Server::Reply> Server::getPlaylistTracks(const std::string&, const
     const PlaylistInfo* playlist = m_library.find(id);
     if (!playlist || playlist->source != source)
         throw RequestError::invalidParams("No " + source + " playlist with the id " + id);
-    Json tracks = Json::array();
-    for (std::int64_t row = 0; row < playlist->trackCount; ++row)
-        tracks.push_back(SampleLibrary::previewTrackJson(m_library.track(*playlist, row)));
-    Json result = Json::object();
-    result["tracks"] = std::move(tracks);
-    return Reply::success(std::move(result));
+    // Written as text row by row: a playlist of 100,000 tracks would otherwise
+    // be built as one JSON tree first.
+    std::string text = "{\"tracks\":[";
+    for (std::int64_t row = 0; row < playlist->trackCount; ++row) {
+        if (row > 0)
+            text += ',';
+        SampleLibrary::appendPreviewTrack(m_library.track(*playlist, row), text);
+    }
+    text += "]}";
+    return Reply::successText(std::move(text));
 }
 
 std::vector<const PlaylistInfo*> Server::selection(const nlohmann::json& params) const

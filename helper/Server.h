@@ -44,11 +44,14 @@ private:
         Json result;
         std::string code;
         std::string message;
+        // A result already written as compact JSON text, in place of `result`.
+        std::optional<std::string> resultText;
 
-        static Reply success(Json result) { return { true, std::move(result), {}, {} }; }
+        static Reply success(Json result) { return { true, std::move(result), {}, {}, {} }; }
+        static Reply successText(std::string text) { return { true, nullptr, {}, {}, std::move(text) }; }
         static Reply failure(std::string code, std::string message)
         {
-            return { false, nullptr, std::move(code), std::move(message) };
+            return { false, nullptr, std::move(code), std::move(message), {} };
         }
     };
     using Handler = std::optional<Reply> (Server::*)(const std::string& id, const nlohmann::json& params);

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 
 namespace mivo {
@@ -21,6 +22,9 @@ inline std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
 // and stays (QString::fromUtf8 would drop it). Invalid sequences become U+FFFD.
 inline QString decodeUtf8Exact(QByteArrayView bytes)
 {
+    // ASCII reads alike in both encodings, and much faster as Latin-1.
+    if (!bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(
         QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(bytes);

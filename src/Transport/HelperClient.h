@@ -53,8 +53,9 @@ public:
     HelperProcess& process() { return *m_process; }
 
     // A reply at least this long leaves its result unparsed in the line, for
-    // the reader of the result (see JSONValue::unparsedMember).
-    static constexpr qsizetype kLongLineBytes = 64 * 1024;
+    // the reader of the result (see JSONValue::unparsedMember), who may take
+    // its records straight from the text: a playlist's tracks from a few dozen on.
+    static constexpr qsizetype kLongLineBytes = 8 * 1024;
     // The most of a line that is not understood that its log message shows.
     static constexpr qsizetype kExcerptBytes = 100;
     // How many ids of requests that timed out are kept, so that their late

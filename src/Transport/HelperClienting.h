@@ -4,6 +4,7 @@
 #include "Transport/HelperError.h"
 #include "Transport/HelperEventStream.h"
 #include "Transport/JSONValue.h"
+#include "Transport/JsonText.h"
 #include "Transport/PlaylistRecords.h"
 #include "Transport/Request.h"
 #include "Transport/ResultRecords.h"
@@ -98,9 +99,13 @@ template <class T> std::optional<T> decodeStreamed(const std::optional<JSONValue
     if constexpr (std::is_same_v<T, PreviewTracksResult>) {
         // Its only field is the list: a field added to it must be read here too.
         static_assert(sizeof(PreviewTracksResult) == sizeof(QList<PreviewTrackDTO>));
+        if (auto tracks = JsonText::readPreviewTracks(text->line, text->key, "tracks"))
+            return PreviewTracksResult { std::move(*tracks) };
         if (auto tracks = StreamedRecords::read<PreviewTrackDTO>(text->line, text->key, "tracks"))
             return PreviewTracksResult { std::move(*tracks) };
     } else if constexpr (std::is_same_v<T, QList<PreviewTrackDTO>>) {
+        if (auto tracks = JsonText::readPreviewTracks(text->line, text->key))
+            return tracks;
         return StreamedRecords::read<PreviewTrackDTO>(text->line, text->key);
     }
     return std::nullopt;
@@ -137,13 +142,21 @@ template <> inline constexpr bool kDecodesOnWorker<QList<PreviewTrackDTO>> = tru
 // decoding it, a few microseconds a record.
 inline constexpr std::size_t kRecordsDecodedInPlace = 500;
 
+// A result left unparsed in a line shorter than this is read where its reply
+// arrives: a few hundred records, read from the text in well under a
+// millisecond.
+inline constexpr qsizetype kUnparsedBytesReadInPlace = 64 * 1024;
+
 // Whether the result, as parsed with its line, is a list of no more than
-// kRecordsDecodedInPlace records, or an object of one such list (its wrapper).
+// kRecordsDecodedInPlace records, or an object of one such list (its wrapper),
+// or is left unparsed in a line shorter than kUnparsedBytesReadInPlace.
 // Looked at without converting it; a result held otherwise counts as large.
 inline bool holdsFewRecords(const std::optional<JSONValue>& result)
 {
-    if (!result || result->unparsed())
-        return !result;
+    if (!result)
+        return true;
+    if (const JSONValue::Unparsed* text = result->unparsed())
+        return text->line.size() < kUnparsedBytesReadInPlace;
     const nlohmann::json* json = result->adopted();
     if (!json)
         return false;
@@ -160,9 +173,10 @@ template <class T> QCoro::Task<T> HelperClienting::request(Request request, std:
     // Nothing of this object is touched after the wait: it may be gone.
     // A result still held as the text of a long line is read there too, whatever
     // its type: reading it means parsing the whole line.
-    bool onWorker = kDecodesOnWorker<T> && !holdsFewRecords(result);
+    const bool few = holdsFewRecords(result);
+    bool onWorker = kDecodesOnWorker<T> && !few;
     if constexpr (!std::is_same_v<T, EmptyResult>)
-        onWorker = onWorker || (result && result->unparsed());
+        onWorker = onWorker || (result && result->unparsed() && !few);
     if (!onWorker)
         co_return decodeResult<T>(result, mismatch);
     // The worker holds the only reference to the JSON, so it is freed there too,
@@ -197,7 +211,8 @@ QCoro::Task<Bare> HelperClienting::requestEitherForm(
         }
     };
     const bool manyRecords = kDecodesOnWorker<Bare> || kDecodesOnWorker<Wrapper>;
-    const bool onWorker = (manyRecords && !holdsFewRecords(result)) || (result && result->unparsed());
+    const bool few = holdsFewRecords(result);
+    const bool onWorker = (manyRecords && !few) || (result && result->unparsed() && !few);
     if (!onWorker)
         co_return decode(result);
     auto work = [result = std::exchange(result, std::nullopt), decode]() mutable { return decode(result); };

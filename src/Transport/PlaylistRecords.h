@@ -44,8 +44,23 @@ struct ArtworkRef {
     static ArtworkRef url(const QUrl& url) { return { Url { url } }; }
     static ArtworkRef appleMusic(const QString& persistentID) { return { AppleMusic { persistentID } }; }
     static ArtworkRef mosaic(const QList<QString>& trackIds) { return { Mosaic { trackIds } }; }
+    // The picture at an address as the helper writes it: none unless it is a
+    // valid absolute URL.
+    static ArtworkRef fromAddress(const QString& text);
 
     bool operator==(const ArtworkRef&) const = default;
+};
+
+// Reads artwork addresses one after another as ArtworkRef::fromAddress does,
+// and faster when they are plain and share their scheme and host: those are
+// read once, and their texts shared by the addresses read.
+class ArtworkAddressReader {
+public:
+    ArtworkRef operator()(const QString& text);
+
+private:
+    QString m_origin; // "scheme://host" of m_base
+    QUrl m_base;
 };
 
 // One playlist (or folder of playlists) of a source's library.

@@ -1,6 +1,7 @@
 #include "Transport/WireCoding.h"
 
 #include "Base/Utf8.h"
+#include "Transport/JsonText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -129,6 +130,17 @@ nlohmann::json parseJsonLine(QByteArrayView bytes)
 
 nlohmann::json parseJsonLineWithout(QByteArrayView bytes, std::string_view key, bool& leftOut)
 {
+    // A line that is surely valid JSON, with the value found once, is parsed
+    // without it: the rest is all the library has to read.
+    if (const std::optional<JsonText::Span> span = JsonText::memberSpan(bytes, key)) {
+        QByteArray rest;
+        rest.reserve(bytes.size() - (span->end - span->begin) + 1);
+        rest.append(bytes.first(span->begin)).append('0').append(bytes.sliced(span->end));
+        nlohmann::json json = parseJsonLine(rest);
+        json.erase(std::string(key));
+        leftOut = true;
+        return json;
+    }
     checkLine(bytes);
     leftOut = false;
     // Depth 1 holds the top-level keys and the containers that are their values.
@@ -153,11 +165,20 @@ nlohmann::json parseJsonLineWithout(QByteArrayView bytes, std::string_view key, 
                   return true;
               }
           };
+    nlohmann::json json;
     try {
-        return nlohmann::json::parse(bytes.begin(), bytes.end(), leaveOut);
+        json = nlohmann::json::parse(bytes.begin(), bytes.end(), leaveOut);
     } catch (const nlohmann::json::exception& error) {
         throw DecodeError(withoutLibraryTag(error.what()));
     }
+    // The library keeps the key of a list it left out, holding a discarded
+    // value, unless an object ends after it.
+    if (leftOut && json.is_object()) {
+        const auto it = json.find(key);
+        if (it != json.end() && it->is_discarded())
+            json.erase(it);
+    }
+    return json;
 }
 
 QByteArray dumpJson(const nlohmann::ordered_json& json)

@@ -378,12 +378,19 @@ private slots:
     void longRepliesReadAsShortOnes_data()
     {
         QTest::addColumn<bool>("badRecord");
-        QTest::newRow("every record decodes") << false;
-        QTest::newRow("the second record has no id") << true;
+        // How long the reply is at least: read from its text where it arrives,
+        // or on a worker.
+        QTest::addColumn<qsizetype>("bytes");
+        QTest::newRow("every record decodes") << false << kUnparsedBytesReadInPlace;
+        QTest::newRow("the second record has no id") << true << kUnparsedBytesReadInPlace;
+        QTest::newRow("read where it arrives") << false << HelperClient::kLongLineBytes;
+        QTest::newRow("read where it arrives, the second record has no id")
+            << true << HelperClient::kLongLineBytes;
     }
     void longRepliesReadAsShortOnes()
     {
         QFETCH(bool, badRecord);
+        QFETCH(qsizetype, bytes);
         const QByteArray record
             = "{\"id\":\"t\",\"title\":\"T\u00eftle\",\"artist\":\"A\","
               "\"durationSec\":245.5,\"artwork\":{\"kind\":\"none\"},\"onDisk\":\"present\"}";
@@ -397,7 +404,7 @@ private slots:
                 list.append(record);
             return "{\"id\":\"@ID@\",\"ok\":true,\"result\":{\"tracks\":[" + list.join(',') + "]}}\n";
         };
-        const int many = int(HelperClient::kLongLineBytes / record.size()) + 1;
+        const int many = int(bytes / record.size()) + 1;
         AnswerFiles answers;
         QVERIFY(answers.write({ replyOf(many), replyOf(2) }));
         ClientLink link(answers.body());
@@ -436,7 +443,7 @@ private slots:
                 list.append(playlist);
             return "{\"id\":\"@ID@\",\"ok\":true,\"result\":{\"playlists\":[" + list.join(',') + "]}}\n";
         };
-        const int many = int(HelperClient::kLongLineBytes / playlist.size()) + 1;
+        const int many = int(kUnparsedBytesReadInPlace / playlist.size()) + 1;
         AnswerFiles answers;
         QVERIFY(answers.write({ replyOf(many), replyOf(1) }));
         ClientLink link(answers.body());

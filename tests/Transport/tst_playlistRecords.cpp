@@ -163,6 +163,18 @@ private slots:
         QTest::newRow("percent escapes of letters") << "https://img.example.com/%41%62c?q=%7e#%23x";
         QTest::newRow("an encoded slash") << "https://img.example.com/a%2Fb.jpg";
         QTest::newRow("capital scheme and host") << "HTTPS://IMG.Example.COM/A.jpg";
+        // Plain addresses, which are taken as they are written.
+        QTest::newRow("plain") << "https://artwork.example.com/track/462CB6F8AF541A4E.jpg";
+        QTest::newRow("dot segments") << "https://img.example.com/a/../b/./c.jpg";
+        QTest::newRow("an empty path segment") << "https://img.example.com//a.jpg";
+        QTest::newRow("no path") << "https://img.example.com";
+        QTest::newRow("a host ending in a dot") << "https://img.example.com./a.jpg";
+        QTest::newRow("a file address") << "file://host/a/b.jpg";
+        QTest::newRow("an international host in ASCII") << "https://xn--caf-dma.example/a.jpg";
+        QTest::newRow("a short IPv4 address") << "http://127.1/a.jpg";
+        QTest::newRow("a hexadecimal IPv4 address") << "http://0x7f.0.0.1/a.jpg";
+        QTest::newRow("a host label of digits") << "http://img.3d.example/a.jpg";
+        QTest::newRow("a port") << "https://img.example.com:443/a.jpg";
     }
     void artworkAddressSurvivesItsEncoding()
     {
@@ -176,6 +188,34 @@ private slots:
         fromJson(nlohmann::json::parse(encoded.dump()), second);
         QCOMPARE(second, first);
         QCOMPARE(QString::fromStdString(toJson(second).dump()), QString::fromStdString(encoded.dump()));
+    }
+
+    // Addresses read one after another, sharing what they have in common, give
+    // what each gives read on its own, and are written out alike.
+    void addressesReadInARowReadAsAlone_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::newRow("one host") << QStringList { "https://a.example/x.jpg", "https://a.example/y/z.jpg",
+            "https://a.example", "https://a.example/" };
+        QTest::newRow("hosts in turn") << QStringList { "https://a.example/x.jpg", "https://b.example/x.jpg",
+            "https://a.example/x.jpg", "http://a.example/x.jpg" };
+        QTest::newRow("plain and not") << QStringList { "https://a.example/x", "https://a.example/%41",
+            "HTTPS://a.example/x", "https://a.example/x?q", "https://a.example/x" };
+        QTest::newRow("an invalid host")
+            << QStringList { "https://a..b/x", "https://a..b/y", "https://a.b/y" };
+        QTest::newRow("no picture") << QStringList { "", "https://", "https://a.example/x", "a.example/x" };
+    }
+    void addressesReadInARowReadAsAlone()
+    {
+        QFETCH(QStringList, addresses);
+        ArtworkAddressReader reader;
+        for (const QString& address : std::as_const(addresses)) {
+            const ArtworkRef alone = ArtworkRef::fromAddress(address);
+            const ArtworkRef inARow = reader(address);
+            QVERIFY2(inARow == alone, qPrintable(address));
+            QCOMPARE(
+                QString::fromStdString(toJson(inARow).dump()), QString::fromStdString(toJson(alone).dump()));
+        }
     }
 
     // A missing required key, a wrong JSON type or a string outside a vocabulary

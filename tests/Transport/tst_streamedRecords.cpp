@@ -1,6 +1,7 @@
 #include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
 #include "Transport/HelperClienting.h"
+#include "Transport/JsonText.h"
 #include "Transport/StreamedRecords.h"
 
 #include <QtTest>
@@ -44,9 +45,14 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("wrapped");
         QTest::addColumn<bool>("streamed");
+        // Read by the text reader alone, without building any JSON: the usual rows.
+        QTest::addColumn<bool>("direct");
 
-        const auto row = [](const char* name, const QByteArray& line, bool wrapped, bool streamed) {
-            QTest::newRow(name) << line << wrapped << streamed;
+        // Rows the text reader leaves to the others.
+        const QSet<QByteArray> indirect { "every artwork kind",
+            "a key repeated inside a record: the last wins" };
+        const auto row = [&indirect](const char* name, const QByteArray& line, bool wrapped, bool streamed) {
+            QTest::newRow(name) << line << wrapped << streamed << (streamed && !indirect.contains(name));
         };
         row("every field",
             replyLine("{'tracks':[{'id':'spotify:x#0','title':'Neon Orbit','artist':'Sól & Máni','album':'Nights',"
@@ -119,6 +125,7 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(bool, wrapped);
         QFETCH(bool, streamed);
+        QFETCH(bool, direct);
 
         const std::optional<JSONValue> tree = Response::decode(line).result;
         const std::optional<JSONValue> text = JSONValue::unparsedMember(line, "result");
@@ -128,12 +135,20 @@ private slots:
             QCOMPARE(failure, expectedFailure);
             QVERIFY(value == expectedValue);
             QCOMPARE(StreamedRecords::read<PreviewTrackDTO>(line, "result", "tracks").has_value(), streamed);
+            const auto text = JsonText::readPreviewTracks(line, "result", "tracks");
+            QCOMPARE(text.has_value(), direct);
+            if (text)
+                QVERIFY(expectedValue && *text == expectedValue->tracks);
         } else {
             const auto [value, failure] = decoded<QList<PreviewTrackDTO>>(text);
             const auto [expectedValue, expectedFailure] = decoded<QList<PreviewTrackDTO>>(tree);
             QCOMPARE(failure, expectedFailure);
             QVERIFY(value == expectedValue);
             QCOMPARE(StreamedRecords::read<PreviewTrackDTO>(line, "result").has_value(), streamed);
+            const auto text = JsonText::readPreviewTracks(line, "result");
+            QCOMPARE(text.has_value(), direct);
+            if (text)
+                QVERIFY(expectedValue && *text == *expectedValue);
         }
         // Whatever is left to the tree decoder still reads as a value.
         QCOMPARE(text->toObject(), tree->toObject());
@@ -160,6 +175,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QVERIFY(!StreamedRecords::read<PreviewTrackDTO>(line, "result", "tracks"));
+        QVERIFY(!JsonText::readPreviewTracks(line, "result", "tracks"));
     }
 };
 

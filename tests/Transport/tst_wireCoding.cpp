@@ -1,5 +1,6 @@
 #include "TestSupport/TestMain.h"
 #include "TestSupport/WireTesting.h"
+#include "Transport/JsonText.h"
 #include "Transport/SyncRecords.h"
 #include "Transport/WireCoding.h"
 #include "Transport/WireVocabulary.h"
@@ -174,35 +175,54 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("rest");
         QTest::addColumn<bool>("leftOut");
+        // Whether the value is found in the text alone, without the library
+        // walking it.
+        QTest::addColumn<bool>("direct");
 
         QTest::newRow("an object") << jsonLine("{'id':'r','result':{'tracks':[1,{'a':[]}]},'ok':true}")
-                                   << jsonLine("{'id':'r','ok':true}") << true;
+                                   << jsonLine("{'id':'r','ok':true}") << true << true;
         QTest::newRow("a list") << jsonLine("{'result':[[{}],2],'x':{'result':[1]}}")
-                                << jsonLine("{'x':{'result':[1]}}") << true;
+                                << jsonLine("{'x':{'result':[1]}}") << true << true;
         QTest::newRow("a plain value is kept") << jsonLine("{'result':'text','n':null}")
-                                               << jsonLine("{'n':null,'result':'text'}") << false;
-        QTest::newRow("null is kept") << jsonLine("{'result':null}") << jsonLine("{'result':null}") << false;
+                                               << jsonLine("{'n':null,'result':'text'}") << false << false;
+        QTest::newRow("null is kept")
+            << jsonLine("{'result':null}") << jsonLine("{'result':null}") << false << false;
         QTest::newRow("only at the top")
             << jsonLine("{'data':{'result':{'a':1}},'list':[{'result':[]}]}")
-            << jsonLine("{'data':{'result':{'a':1}},'list':[{'result':[]}]}") << false;
+            << jsonLine("{'data':{'result':{'a':1}},'list':[{'result':[]}]}") << false << false;
         QTest::newRow("a key named like it inside a string")
             << jsonLine("{'message':'\\u0027result\\u0027: {}','result':{}}")
-            << jsonLine("{'message':'\\u0027result\\u0027: {}'}") << true;
-        QTest::newRow("a plain value after the object wins") << jsonLine("{'result':{'a':1},'result':5}")
-                                                              << jsonLine("{'result':5}") << true;
-        QTest::newRow("an object after a plain value") << jsonLine("{'result':5,'result':{'a':1}}")
-                                                       << jsonLine("{}") << true;
-        QTest::newRow("a list at the top") << jsonLine("[{'result':{}}]") << jsonLine("[{'result':{}}]")
-                                           << false;
+            << jsonLine("{'message':'\\u0027result\\u0027: {}'}") << true << true;
+        QTest::newRow("a plain value after the object wins")
+            << jsonLine("{'result':{'a':1},'result':5}") << jsonLine("{'result':5}") << true << false;
+        QTest::newRow("an object after a plain value")
+            << jsonLine("{'result':5,'result':{'a':1}}") << jsonLine("{}") << true << false;
+        QTest::newRow("a list at the top")
+            << jsonLine("[{'result':{}}]") << jsonLine("[{'result':{}}]") << false << false;
+        QTest::newRow("the key written with an escape")
+            << jsonLine("{'res\\u0075lt':[1],'ok':true}") << jsonLine("{'ok':true}") << true << false;
+        QTest::newRow("a list and nothing after it")
+            << jsonLine("{'ok':true,'res\\u0075lt':[{}]}") << jsonLine("{'ok':true}") << true << false;
+        QTest::newRow("escapes and characters beyond the basic plane") << jsonLine(
+            "{'result':['\\ud83c\\udfb5 \\u00e9\\n\\/\\\\\\b', '\xc3\xa9 \xf0\x9d\x84\x9e \x7f'],"
+            "'id':'\\u00e9'}") << jsonLine("{'id':'\\u00e9'}") << true << true;
+        QTest::newRow("numbers in every form") << jsonLine(
+            "{'result':[0,-0,1.5e3,-2E-2,1e+2,123456789012345678901234567890,true,false,null],'ok':true}")
+                                               << jsonLine("{'ok':true}") << true << true;
+        QTest::newRow("white space everywhere")
+            << QByteArray(" {\r\n\"result\" :\t[ 1 , { } ] , \"ok\" : true } ") << jsonLine("{'ok':true}")
+            << true << true;
     }
     void parseLeavesOutOneValue()
     {
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, rest);
         QFETCH(bool, leftOut);
+        QFETCH(bool, direct);
         bool wasLeftOut = !leftOut;
         QCOMPARE(parseJsonLineWithout(line, "result", wasLeftOut), parseJsonLine(rest));
         QCOMPARE(wasLeftOut, leftOut);
+        QCOMPARE(JsonText::memberSpan(line, "result").has_value(), direct);
     }
 
     void parseRejects_data()
@@ -219,6 +239,30 @@ private slots:
         QTest::newRow("number beyond double") << QByteArray("{\"a\":1e400}") << QByteArray("overflow");
         QTest::newRow("trailing text") << QByteArray("{} x") << QByteArray("parse error");
         QTest::newRow("invalid UTF-8") << QByteArray("\"\xff\"") << QByteArray("UTF-8");
+        // The same inside a value that would be left out: refused all the same.
+        const auto inResult = [](const char* name, const QByteArray& value, const char* reason) {
+            QTest::newRow(name) << "{\"id\":\"r1\",\"result\":[" + value + "],\"ok\":true}"
+                                << QByteArray(reason);
+        };
+        inResult("inside: an overlong UTF-8 sequence", "\"\xc0\x80\"", "UTF-8");
+        inResult("inside: a surrogate in UTF-8", "\"\xed\xa0\x80\"", "UTF-8");
+        inResult("inside: a sequence cut short", "\"\xe2\x82\"", "UTF-8");
+        inResult("inside: beyond U+10FFFF", "\"\xf4\x90\x80\x80\"", "UTF-8");
+        inResult("inside: a low surrogate alone", "\"\\udc00\"", "surrogate");
+        inResult("inside: a high surrogate alone", "\"\\ud800x\"", "surrogate");
+        inResult("inside: a control character", "\"a\x01\"", "control character");
+        inResult("inside: an unknown escape", "\"\\x\"", "backslash");
+        inResult("inside: a leading zero", "01", "parse error");
+        inResult("inside: a point without digits", "1.", "parse error");
+        inResult("inside: an exponent without digits", "1e", "parse error");
+        inResult("inside: a lone minus", "-", "parse error");
+        inResult("inside: a number beyond double", "-1e400", "overflow");
+        inResult("inside: a trailing comma", "1,", "parse error");
+        inResult("inside: a misspelt word", "nul", "parse error");
+        inResult("inside: nesting beyond the limit", nested(kMaxJsonNestingDepth), "nesting");
+        QTest::newRow("after it: trailing text")
+            << QByteArray("{\"result\":[1]} x") << QByteArray("parse error");
+        QTest::newRow("after it: cut short") << QByteArray("{\"result\":[1],") << QByteArray("parse error");
     }
     void parseRejects()
     {
