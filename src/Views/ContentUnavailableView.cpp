@@ -20,8 +20,9 @@ constexpr int kSymbolSize = 40;
 // A symbol drawn in the secondary colour, repainted with the palette.
 class UnavailableSymbol : public QWidget {
 public:
-    explicit UnavailableSymbol(const QString& name)
-        : m_name(name)
+    UnavailableSymbol(const QString& name, QWidget* parent)
+        : QWidget(parent)
+        , m_name(name)
     {
         setFixedSize(kSymbolSize, kSymbolSize);
     }
@@ -38,9 +39,9 @@ private:
     QString m_name;
 };
 
-QLabel* wrappingLabel(const QString& text)
+QLabel* wrappingLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
@@ -52,9 +53,11 @@ QLabel* wrappingLabel(const QString& text)
 ContentUnavailableView::ContentUnavailableView(
     const QString& symbol, const QString& title, const QString& description, QWidget* parent)
     : QWidget(parent)
-    , m_symbol(new UnavailableSymbol(symbol))
-    , m_title(wrappingLabel(title))
-    , m_description(wrappingLabel(description))
+    // Children from the start: a parentless label made visible would open a
+    // window of its own until the layout takes it.
+    , m_symbol(new UnavailableSymbol(symbol, this))
+    , m_title(wrappingLabel(title, this))
+    , m_description(wrappingLabel(description, this))
     , m_actions(new QVBoxLayout)
 {
     m_title->setFont(Typography::font(TextStyle::title3, font(), QFont::Bold));

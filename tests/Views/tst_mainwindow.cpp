@@ -20,10 +20,13 @@
 #include "Views/MainWindow.h"
 #include "Views/SidebarView.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <utility>
 
 using namespace mivo;
 
@@ -52,6 +55,45 @@ struct MainWindowFixture {
         window = std::make_unique<MainWindow>(*model, *updater,
             MainWindow::Environment { &accessibility, &defaults, [this](AppModel&) { ++starts; } });
     }
+};
+
+// The windows that show while it lives, as they show. A part that shows
+// before it has its place in its window opens a window of its own, however
+// briefly, which the window manager lists and frames like any other.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    ShownWindows(const ShownWindows&) = delete;
+    ShownWindows& operator=(const ShownWindows&) = delete;
+
+    // Those shown as windows that are now parts of a window, by class and text.
+    QStringList parts() const
+    {
+        QStringList names;
+        for (const auto& [widget, name] : m_shown) {
+            if (widget && !widget->isWindow())
+                names.append(name);
+        }
+        return names;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            QString name = QString::fromLatin1(widget->metaObject()->className());
+            if (const auto* label = qobject_cast<const QLabel*>(widget))
+                name += QStringLiteral(" \"%1\"").arg(label->text());
+            m_shown.append({ widget, name });
+        }
+        return false;
+    }
+
+private:
+    QList<std::pair<QPointer<QWidget>, QString>> m_shown;
 };
 
 } // namespace
@@ -95,6 +137,20 @@ private slots:
 
         MainWindowFixture attached(true);
         QVERIFY(attached.window->sidebar());
+    }
+
+    // No part of the main window ever shows as a window of its own, with the
+    // library still waiting or with the helper attached.
+    void opensNoWindowForAPart()
+    {
+        ShownWindows shown;
+        MainWindowFixture waiting;
+        waiting.window->show();
+        MainWindowFixture attached(true);
+        QVERIFY(attached.window->sidebar());
+        attached.window->show();
+        QVERIFY2(shown.parts().isEmpty(),
+            qPrintable(QStringLiteral("shown as windows: ") + shown.parts().join(QStringLiteral(", "))));
     }
 
     void inspectorFollowsTheModelBothWays()
