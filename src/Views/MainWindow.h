@@ -105,6 +105,10 @@ private:
     // Fits the window into its screen again when the window manager's frame
     // differs from the one it was last fitted with.
     void fitToFrame();
+    // Until the window is first on the screen, where the window system does
+    // not know the work area: a window that would fill the output is opened
+    // maximised, at the size the compositor gives it within its panels.
+    void leaveFillingSizeToCompositor();
     void buildSidebarWhenReady();
     // Before the sidebar exists: waiting for the helper, or that it is unavailable.
     void showSidebarPlaceholder();
@@ -140,6 +144,7 @@ private:
     SetupSheet* m_setupSheet = nullptr;
     UserDefaults& m_defaults;
     QMargins m_fittedFrame; // the frame the window was last fitted with
+    bool m_firstExposed = false; // from then on, the size is the user's to choose
 };
 
 } // namespace mivo
