@@ -107,6 +107,9 @@ QSize maximisedSize()
 // Set in the process that shows the windows, which the test starts once for
 // each scale.
 constexpr const char* kWindowsAtScale = "MIVO_WAYLAND_SMOKE_SCALE";
+// "maximised" where the main window is made larger than the room, so that the
+// compositor sizes it; otherwise it opens at the size it is made for.
+constexpr const char* kMainWindowOpens = "MIVO_WAYLAND_SMOKE_MAIN_WINDOW";
 
 // Weston on its headless back end, started for the test and ended with it.
 class Weston {
@@ -232,6 +235,8 @@ private slots:
             }
             MainWindow* window = f.window.get();
             QTRY_VERIFY(fitsItsOutput(window));
+            QCOMPARE(
+                window->isMaximized(), qEnvironmentVariable(kMainWindowOpens) == QStringLiteral("maximised"));
 
             // The review inspector, its decisions within the window.
             f.model->openReview();
@@ -283,10 +288,11 @@ private slots:
     void everyWindowFitsTheOutput_data()
     {
         QTest::addColumn<QByteArray>("scale");
-        // 1920 × 1080 and 1280 × 720: at 1.5 the main window is made larger
-        // than the output.
-        QTest::newRow("scale 1") << QByteArrayLiteral("1");
-        QTest::newRow("scale 1.5") << QByteArrayLiteral("1.5");
+        QTest::addColumn<QString>("mainWindow");
+        // Outputs of 1920 × 1080 and 1280 × 720: the main window is made
+        // larger than the latter.
+        QTest::newRow("scale 1") << QByteArrayLiteral("1") << QStringLiteral("at its size");
+        QTest::newRow("scale 1.5") << QByteArrayLiteral("1.5") << QStringLiteral("maximised");
     }
 
     void everyWindowFitsTheOutput()
@@ -294,12 +300,14 @@ private slots:
         if (!noCompositor().isEmpty())
             QSKIP(qPrintable(noCompositor() + QStringLiteral(": nothing to run the windows on")));
         QFETCH(QByteArray, scale);
+        QFETCH(QString, mainWindow);
         QProcess windows;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), kSocket);
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
         environment.insert(QString::fromLatin1(kWindowsAtScale), QString::fromLatin1(scale));
+        environment.insert(QString::fromLatin1(kMainWindowOpens), mainWindow);
         windows.setProcessEnvironment(environment);
         windows.setProcessChannelMode(QProcess::MergedChannels);
         windows.start(QCoreApplication::applicationFilePath(), m_arguments);
