@@ -30,6 +30,7 @@
 #include <QHideEvent>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -256,6 +257,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         fitToFrame();
         if (type == QEvent::Expose && windowHandle()->isExposed())
             m_firstExposed = true;
+        if (type == QEvent::Resize)
+            keepWithinCompositorRoom();
     }
     if ((watched == m_detailArea && type == QEvent::Resize)
         || (watched == m_topBanner && (type == QEvent::LayoutRequest || type == QEvent::Show)))
@@ -402,6 +405,30 @@ void MainWindow::leaveFillingSizeToCompositor()
         return;
     if (WindowPlacement::fillsUnknownWorkArea(this))
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::keepWithinCompositorRoom()
+{
+    if (WindowPlacement::knowsWorkArea() || isFullScreen())
+        return;
+    const QMargins frame = WindowPlacement::frameMargins(this);
+    if (frame.isNull())
+        return;
+    if (isMaximized()) {
+        m_compositorRoom = size().grownBy(frame);
+        m_compositorRoomScreen = screen();
+        return;
+    }
+    // Restored from maximised, the window comes back at the size it had
+    // before, which may be the whole output: the compositor puts it back
+    // below its panels, where only the room it gave the window maximised is.
+    // Another output has room of its own.
+    if (m_compositorRoom.isEmpty() || !m_compositorRoomScreen || m_compositorRoomScreen != screen())
+        return;
+    const QSize size
+        = WindowPlacement::sizeWithin(m_compositorRoom.shrunkBy(frame), this->size(), minimumSize());
+    if (size != this->size())
+        resize(size);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

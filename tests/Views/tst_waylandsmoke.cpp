@@ -237,6 +237,16 @@ private slots:
             QTRY_VERIFY(fitsItsOutput(window));
             QCOMPARE(
                 window->isMaximized(), qEnvironmentVariable(kMainWindowOpens) == QStringLiteral("maximised"));
+            // Restored from maximised, it stays within the room: the compositor
+            // keeps its place below the panel.
+            if (window->isMaximized()) {
+                window->showNormal();
+                // Once a window shown after the request is maximised, the
+                // compositor has answered the request too.
+                QVERIFY(!maximisedSize().isEmpty());
+                QTRY_VERIFY(fitsItsOutput(window));
+                QVERIFY(!window->isMaximized());
+            }
 
             // The review inspector, its decisions within the window.
             f.model->openReview();
