@@ -1,6 +1,8 @@
 // One line of helper output, read as a reply and as an event: whatever decodes
 // encodes to one line that decodes to an equal value. The records of a reply
-// read straight from its text are the records its parsed result gives.
+// read straight from its text are the records its parsed result gives, and a
+// line parsed without its result is the whole line's value less the result.
+#include "Transport/JsonText.h"
 #include "Transport/Response.h"
 #include "Transport/ResultRecords.h"
 #include "Transport/ServerEvent.h"
@@ -58,6 +60,45 @@ void checkStreamedReads(QByteArrayView line)
         expectSame(*streamed, [&] { return mivo::decodeValue<mivo::PreviewTracksResult>(result).tracks; });
     if (const auto streamed = mivo::StreamedRecords::read<mivo::PreviewTrackDTO>(line, "result"))
         expectSame(*streamed, [&] { return mivo::decodeValue<Tracks>(result); });
+    if (const auto read = mivo::JsonText::readPreviewTracks(line, "result", "tracks"))
+        expectSame(*read, [&] { return mivo::decodeValue<mivo::PreviewTracksResult>(result).tracks; });
+    if (const auto read = mivo::JsonText::readPreviewTracks(line, "result"))
+        expectSame(*read, [&] { return mivo::decodeValue<Tracks>(result); });
+}
+
+[[noreturn]] void differ(const char* what)
+{
+    std::fprintf(stderr, "parsing without the result %s\n", what);
+    std::abort();
+}
+
+void checkParseWithout(QByteArrayView line)
+{
+    nlohmann::json whole;
+    bool wholeParses = true;
+    try {
+        whole = mivo::parseJsonLine(line);
+    } catch (const mivo::DecodeError&) {
+        wholeParses = false;
+    }
+    bool leftOut = false;
+    nlohmann::json part;
+    try {
+        part = mivo::parseJsonLineWithout(line, "result", leftOut);
+    } catch (const mivo::DecodeError&) {
+        if (wholeParses)
+            differ("refused a line the whole parse takes");
+        return;
+    }
+    if (!wholeParses)
+        differ("took a line the whole parse refuses");
+    if (leftOut) {
+        if (!whole.is_object() || !whole.contains("result"))
+            differ("left out a value the line does not have");
+        whole.erase("result");
+    }
+    if (whole != part)
+        differ("gave another value");
 }
 
 } // namespace
@@ -68,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRoundTrip<mivo::Response>(line);
     checkRoundTrip<mivo::ServerEvent>(line);
     checkStreamedReads(line);
+    checkParseWithout(line);
     return 0;
 }
