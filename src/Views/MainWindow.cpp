@@ -30,6 +30,7 @@
 #include <QHideEvent>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -252,8 +253,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // framed. Whenever the frame it has differs from the one it was fitted
     // with, it is fitted again, its title bar on the screen.
     if (watched == windowHandle()
-        && (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize))
+        && (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)) {
         fitToFrame();
+        if (type == QEvent::Expose && windowHandle()->isExposed())
+            m_firstExposed = true;
+        if (type == QEvent::Resize)
+            keepWithinCompositorRoom();
+    }
     if ((watched == m_detailArea && type == QEvent::Resize)
         || (watched == m_topBanner && (type == QEvent::LayoutRequest || type == QEvent::Show)))
         placeTopBanner();
@@ -388,6 +394,41 @@ void MainWindow::fitToFrame()
         return;
     m_fittedFrame = frame;
     WindowPlacement::keepOnScreen(this);
+    leaveFillingSizeToCompositor();
+}
+
+void MainWindow::leaveFillingSizeToCompositor()
+{
+    // What the user chooses later is theirs: a window they restore from
+    // maximised, or make as large as the output, stays so.
+    if (m_firstExposed || isMaximized() || isFullScreen())
+        return;
+    if (WindowPlacement::fillsUnknownWorkArea(this))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::keepWithinCompositorRoom()
+{
+    if (WindowPlacement::knowsWorkArea() || isFullScreen())
+        return;
+    const QMargins frame = WindowPlacement::frameMargins(this);
+    if (frame.isNull())
+        return;
+    if (isMaximized()) {
+        m_compositorRoom = size().grownBy(frame);
+        m_compositorRoomScreen = screen();
+        return;
+    }
+    // Restored from maximised, the window comes back at the size it had
+    // before, which may be the whole output: the compositor puts it back
+    // below its panels, where only the room it gave the window maximised is.
+    // Another output has room of its own.
+    if (m_compositorRoom.isEmpty() || !m_compositorRoomScreen || m_compositorRoomScreen != screen())
+        return;
+    const QSize size
+        = WindowPlacement::sizeWithin(m_compositorRoom.shrunkBy(frame), this->size(), minimumSize());
+    if (size != this->size())
+        resize(size);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -402,6 +443,9 @@ void MainWindow::showEvent(QShowEvent* event)
     // again as the frame becomes known (fitToFrame).
     WindowPlacement::keepOnScreen(this);
     m_fittedFrame = WindowPlacement::frameMargins(this);
+    // Before the platform makes its surface: the compositor gets the window
+    // maximised from its first frame.
+    leaveFillingSizeToCompositor();
     if (windowHandle())
         windowHandle()->installEventFilter(this);
     // Where the window manager says its frame by itself, the window is

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <functional>
 
+class QScreen;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
@@ -105,6 +106,14 @@ private:
     // Fits the window into its screen again when the window manager's frame
     // differs from the one it was last fitted with.
     void fitToFrame();
+    // Until the window is first on the screen, where the window system does
+    // not know the work area: a window that would fill the output is opened
+    // maximised, at the size the compositor gives it within its panels.
+    void leaveFillingSizeToCompositor();
+    // Where the window system does not know the work area: keeps the room the
+    // compositor gives the window maximised, and a window restored from
+    // maximised within it, so that it lies on the output below its panels.
+    void keepWithinCompositorRoom();
     void buildSidebarWhenReady();
     // Before the sidebar exists: waiting for the helper, or that it is unavailable.
     void showSidebarPlaceholder();
@@ -140,6 +149,9 @@ private:
     SetupSheet* m_setupSheet = nullptr;
     UserDefaults& m_defaults;
     QMargins m_fittedFrame; // the frame the window was last fitted with
+    bool m_firstExposed = false; // from then on, the size is the user's to choose
+    QSize m_compositorRoom; // the window maximised, frame included, where no work area is known
+    QPointer<QScreen> m_compositorRoomScreen; // the output it was maximised on
 };
 
 } // namespace mivo

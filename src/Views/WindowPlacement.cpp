@@ -57,6 +57,23 @@ QMargins WindowPlacement::frameMargins(const QWidget* window)
         std::max(frame.right() - inside.right(), 0), std::max(frame.bottom() - inside.bottom(), 0));
 }
 
+bool WindowPlacement::knowsWorkArea()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool WindowPlacement::fillsUnknownWorkArea(const QWidget* window)
+{
+    if (!window || knowsWorkArea())
+        return false;
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return false;
+    const QSize area = screen->availableGeometry().size();
+    const QSize framed = window->size().grownBy(frameMargins(window));
+    return framed.width() >= area.width() || framed.height() >= area.height();
+}
+
 void WindowPlacement::offerOnlyClose(QWidget* window)
 {
     if (!window)

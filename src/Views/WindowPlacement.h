@@ -43,6 +43,19 @@ public:
     // What the window manager's frame adds around the inside of `window`;
     // nothing while the window has no frame (yet).
     static QMargins frameMargins(const QWidget* window);
+
+    // Whether the window system says which part of a screen its panels leave
+    // to windows (the work area an X11 window manager publishes). A Wayland
+    // compositor says nothing of its panels to its clients: a screen's
+    // available area there is the whole output.
+    static bool knowsWorkArea();
+
+    // Whether `window`, its frame included, fills the available area of its
+    // screen in width or height where the window system does not know the
+    // work area. Placed by the compositor, such a window lies partly under a
+    // panel or beyond the output; only the compositor knows the room it has,
+    // and it says so by the size it gives the window maximised.
+    static bool fillsUnknownWorkArea(const QWidget* window);
 };
 
 } // namespace mivo
