@@ -30,6 +30,7 @@
 #include <QHideEvent>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -257,8 +258,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         fitToFrame();
         if (type == QEvent::Expose && windowHandle()->isExposed())
             m_firstExposed = true;
+        // The widget takes its window's new size only once this event has
+        // passed: until then size() is the old one, so the event's is used.
         if (type == QEvent::Resize)
-            keepWithinCompositorRoom();
+            keepWithinCompositorRoom(static_cast<QResizeEvent*>(event)->size());
     }
     if ((watched == m_detailArea && type == QEvent::Resize)
         || (watched == m_topBanner && (type == QEvent::LayoutRequest || type == QEvent::Show)))
@@ -407,7 +410,7 @@ void MainWindow::leaveFillingSizeToCompositor()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void MainWindow::keepWithinCompositorRoom()
+void MainWindow::keepWithinCompositorRoom(QSize size)
 {
     if (WindowPlacement::knowsWorkArea() || isFullScreen())
         return;
@@ -415,7 +418,7 @@ void MainWindow::keepWithinCompositorRoom()
     if (frame.isNull())
         return;
     if (isMaximized()) {
-        m_compositorRoom = size().grownBy(frame);
+        m_compositorRoom = size.grownBy(frame);
         m_compositorRoomScreen = screen();
         return;
     }
@@ -425,10 +428,9 @@ void MainWindow::keepWithinCompositorRoom()
     // Another output has room of its own.
     if (m_compositorRoom.isEmpty() || !m_compositorRoomScreen || m_compositorRoomScreen != screen())
         return;
-    const QSize size
-        = WindowPlacement::sizeWithin(m_compositorRoom.shrunkBy(frame), this->size(), minimumSize());
-    if (size != this->size())
-        resize(size);
+    const QSize within = WindowPlacement::sizeWithin(m_compositorRoom.shrunkBy(frame), size, minimumSize());
+    if (within != size)
+        resize(within);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -113,7 +113,7 @@ private:
     // Where the window system does not know the work area: keeps the room the
     // compositor gives the window maximised, and a window restored from
     // maximised within it, so that it lies on the output below its panels.
-    void keepWithinCompositorRoom();
+    void keepWithinCompositorRoom(QSize size);
     void buildSidebarWhenReady();
     // Before the sidebar exists: waiting for the helper, or that it is unavailable.
     void showSidebarPlaceholder();
