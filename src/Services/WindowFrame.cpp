@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QHash>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
@@ -25,9 +26,17 @@ struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
 
-int roundedUp(quint32 devicePixels, qreal ratio)
+int roundedUp(int devicePixels, qreal ratio)
 {
     return int(std::ceil(devicePixels / ratio - 1e-6));
+}
+
+// The frame in the window's own pixels at the scale it has now, rounded up.
+QMargins inWindowPixels(const QMargins& sides, const QWindow* window)
+{
+    const qreal ratio = window->devicePixelRatio();
+    return QMargins(roundedUp(sides.left(), ratio), roundedUp(sides.top(), ratio),
+        roundedUp(sides.right(), ratio), roundedUp(sides.bottom(), ratio));
 }
 
 } // namespace
@@ -45,19 +54,25 @@ public:
         m_extents = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
-    xcb_connection_t* connection() const { return m_connection; }
-    xcb_atom_t extents() const { return m_extents; }
-
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
         if (eventType != "xcb_generic_event_t" || m_extents == XCB_ATOM_NONE)
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        const auto type = event->response_type & 0x7f;
+        // A window gone may lend its id to the next one: what it was told goes with it.
+        if (type == XCB_DESTROY_NOTIFY) {
+            m_told.remove(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+            return false;
+        }
+        if (type != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* note = static_cast<const xcb_property_notify_event_t*>(message);
         if (note->atom != m_extents)
             return false;
+        // Read again on the next ask, not here: a window manager may say a
+        // frame in several steps before anyone asks.
+        m_told.remove(note->window);
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             // Only windows that exist on the server: asking another for its id would make it.
             if (window->handle() && window->winId() == WId(note->window))
@@ -66,10 +81,31 @@ public:
         return false;
     }
 
+    // The frame of `window`, read from the server once after each of the
+    // window manager's notes and kept in the screen's pixels: the window's own
+    // moves and resizes ask for it on every event.
+    QMargins told(const QWindow* window)
+    {
+        const auto id = xcb_window_t(window->winId());
+        if (const auto known = m_told.constFind(id); known != m_told.cend())
+            return inWindowPixels(*known, window);
+        const std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, id, m_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        // Left, right, top and bottom, in the screen's pixels.
+        QMargins sides;
+        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && reply->value_len == 4) {
+            const auto* told = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+            sides = QMargins(int(told[0]), int(told[2]), int(told[1]), int(told[3]));
+        }
+        m_told.insert(id, sides);
+        return inWindowPixels(sides, window);
+    }
+
 private:
     WindowFrame& m_owner;
     xcb_connection_t* m_connection;
     xcb_atom_t m_extents = XCB_ATOM_NONE;
+    QHash<xcb_window_t, QMargins> m_told;
 };
 
 WindowFrame::WindowFrame()
@@ -92,18 +128,7 @@ std::optional<QMargins> WindowFrame::told(const QWindow* window) const
 {
     if (!m_watch || !window || !window->handle())
         return std::nullopt;
-    xcb_connection_t* connection = m_watch->connection();
-    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection,
-        xcb_get_property(
-            connection, 0, xcb_window_t(window->winId()), m_watch->extents(), XCB_ATOM_CARDINAL, 0, 4),
-        nullptr));
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || reply->value_len != 4)
-        return QMargins();
-    // Left, right, top and bottom, in the screen's pixels.
-    const auto* sides = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-    const qreal ratio = window->devicePixelRatio();
-    return QMargins(roundedUp(sides[0], ratio), roundedUp(sides[2], ratio), roundedUp(sides[1], ratio),
-        roundedUp(sides[3], ratio));
+    return m_watch->told(window);
 }
 
 } // namespace mivo

@@ -10,11 +10,11 @@ namespace mivo {
 
 // What the window manager's frame adds around a top-level window, as the
 // window manager itself says it. On X11 that is the window's
-// _NET_FRAME_EXTENTS, read afresh on each ask: Qt keeps the frame it read
-// first until the window is next configured, and reads it from the frame
-// window's size where the property is not set yet, which while the window
-// manager is still framing the window is no frame at all, or one smaller than
-// the window. Other platforms say the frame through Qt alone.
+// _NET_FRAME_EXTENTS, read again after each change of it: Qt keeps the frame
+// it read first until the window is next configured, and reads it from the
+// frame window's size where the property is not set yet, which while the
+// window manager is still framing the window is no frame at all, or one
+// smaller than the window. Other platforms say the frame through Qt alone.
 class WindowFrame : public QObject {
     Q_OBJECT
 
