@@ -190,13 +190,5 @@ private slots:
     }
 };
 
-int runInstalledTree(int argc, char* argv[])
-{
-    QCoreApplication app(argc, argv);
-    TestInstalledTree test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
-
-MIVO_TEST_MAIN(runInstalledTree)
+MIVO_TEST_GUILESS(TestInstalledTree)
 #include "tst_installedtree.moc"

@@ -267,13 +267,5 @@ private slots:
     }
 };
 
-int runSingleInstance(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    TestSingleInstance test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
-
-MIVO_TEST_MAIN(runSingleInstance)
+MIVO_TEST_WIDGETS(TestSingleInstance)
 #include "tst_singleinstance.moc"
