@@ -161,6 +161,22 @@ fuzz() {
     return $failed
 }
 
+# The reasons the runs of the trees `$@` failed, in a few lines at the very end
+# of the output, where a reader of only its last lines still sees them: each
+# failed test with its failed checks and sanitizer reports, each failed build
+# with its errors, each fuzz target that found something.
+failure_brief() {
+    local dir
+    echo
+    echo "==== What failed ===="
+    for dir in "$@"; do
+        [ -f "$dir/run.log" ] && grep -E -a '\*\*\*(Failed|Exception|Timeout)|Not Run|^FAIL!|^   (Actual|Expected|Loc)|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|^SUMMARY: |WARNING: ThreadSanitizer|^fuzz_.* failed:|==[0-9]+== ?ERROR' \
+            "$dir/run.log" | sed "s|^|$dir: |" | head -n 60
+        grep -E -a '^FAILED: |error:' "$dir/build.log" 2>/dev/null | sed "s|^|$dir: |" | head -n 20
+    done
+    return 0
+}
+
 # One tree of `./dev.sh test`: builds it, then runs what it is for at once,
 # while the other trees still compile. With the array `first` set, it builds
 # those targets first and runs while the rest of the tree compiles. Its output
@@ -215,6 +231,7 @@ case "${1:-}" in
             cat "${trees[$i]}/build.log"
             [ -f "${trees[$i]}/run.log" ] && cat "${trees[$i]}/run.log"
         done
+        [ "$status" -eq 0 ] || failure_brief "${trees[@]}"
         exit $status
         ;;
     sanitize)

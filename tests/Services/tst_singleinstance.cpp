@@ -193,6 +193,9 @@ private slots:
         QObject::connect(
             &instance, &SingleInstance::activationRequested, session.window.get(), &MainWindow::present);
         QVERIFY(session.showAndWaitForTheHelper());
+        // The model is ready once the helper's process has started, which may
+        // be before the script noted the start; once the helper answered, it has.
+        QVERIFY(session.helperCaughtUp());
         QCOMPARE(helper.starts(), 1);
 
         QWidget other;
