@@ -163,16 +163,26 @@ fuzz() {
 
 # The reasons the runs of the trees `$@` failed, in a few lines at the very end
 # of the output, where a reader of only its last lines still sees them: each
-# failed test with its failed checks and sanitizer reports, each failed build
-# with its errors, each fuzz target that found something.
+# failed test with its failed checks, each sanitizer report with the first
+# frames of each of its stacks, each failed build's errors, each fuzz target
+# that found something.
 failure_brief() {
     local dir
     echo
     echo "==== What failed ===="
     for dir in "$@"; do
-        [ -f "$dir/run.log" ] && grep -E -a '\*\*\*(Failed|Exception|Timeout)|Not Run|^FAIL!|^   (Actual|Expected|Loc)|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|^SUMMARY: |WARNING: ThreadSanitizer|^fuzz_.* failed:|==[0-9]+== ?ERROR' \
-            "$dir/run.log" | sed "s|^|$dir: |" | head -n 60
-        grep -E -a '^FAILED: |error:' "$dir/build.log" 2>/dev/null | sed "s|^|$dir: |" | head -n 20
+        if [ -f "$dir/run.log" ]; then
+            awk -v tree="$dir" '
+                /\*\*\*(Failed|Exception|Timeout)|Not Run|^FAIL!|^   (Actual|Expected|Loc)|^fuzz_.* failed:/ {
+                    print tree ": " $0; frames = 0; next }
+                /ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:|^SUMMARY: |leak of [0-9]+ byte|^(READ|WRITE) of size|^ *(Read|Write|Previous [a-z]+) of size/ {
+                    print tree ": " $0; frames = 6; next }
+                frames > 0 && /^ +#[0-9]+ / { print tree ": " $0; frames--; next }
+            ' "$dir/run.log" | head -n 80
+        fi
+        if [ -f "$dir/build.log" ]; then
+            { grep -E -a '^FAILED: |error:' "$dir/build.log" || true; } | sed "s|^|$dir: |" | head -n 20
+        fi
     done
     return 0
 }
