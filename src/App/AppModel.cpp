@@ -48,9 +48,6 @@ AppModel::AppModel(Options options, QObject* parent)
     connect(&m_session, &HelperSession::isReadyChanged, this, &AppModel::isReadyChanged);
     connect(&m_session, &HelperSession::readingStartupConfigChanged, this,
         &AppModel::readingStartupConfigChanged);
-    // A preview asked for while the helper was down is asked for again.
-    connect(&m_session, &HelperSession::helperReady, &m_syncControl,
-        [this] { m_syncControl.restorePreview(true); });
     connect(&m_review, &ReviewFocus::focusedTrackIdChanged, this, &AppModel::focusedReviewTrackIdChanged);
     connect(
         &m_review, &ReviewFocus::isInspectorPresentedChanged, this, &AppModel::isInspectorPresentedChanged);

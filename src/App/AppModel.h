@@ -50,7 +50,7 @@ namespace mivo {
 // actions below; they never talk to the helper client themselves.
 //
 // Lives on the main thread. Work that talks to the helper runs in tasks that cannot
-// be cancelled: each checks that the model still exists after every wait, and work
+// be cancelled: each checks that its part still exists after every wait, and work
 // superseded by newer work (a newer start of a sync) writes nothing.
 class AppModel : public AccountModel {
     Q_OBJECT
@@ -224,7 +224,6 @@ public:
     QCoro::Task<void> requestMusicAppAccess();
 
     static constexpr std::chrono::seconds kConnectSpotifyTimeout = AccountActions::kConnectSpotifyTimeout;
-    static constexpr qsizetype kLogCapacity = 500;
 
 signals:
     // The client and the stores that need it were created.

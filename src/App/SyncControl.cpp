@@ -24,6 +24,8 @@ SyncControl::SyncControl(SyncStore& sync, HelperSession& session)
     // The start event of a run that was cancelled before it was confirmed empties
     // the groups without a change of phase.
     connect(&m_sync, &SyncStore::groupsChanged, this, [this] { restorePreview(false); });
+    // A preview asked for while the helper was down is asked for again.
+    connect(&m_session, &HelperSession::helperReady, this, [this] { restorePreview(true); });
 }
 
 QList<PlaylistDTO> SyncControl::selectedPlaylists() const

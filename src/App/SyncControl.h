@@ -35,13 +35,13 @@ public:
     void submitReview(const QString& trackId, const ReviewDecision& decision);
     void skipTrack(const QString& trackId);
     bool canSkip(const QString& trackId) const;
+
+private:
     // A start cleared the preview; when the run is over (or never began) without a
     // playlist of it reported, the detail would show nothing: the selection's
     // preview comes back. With `retryFailed`, playlists whose tracks could not be
     // fetched are asked for again.
     void restorePreview(bool retryFailed);
-
-private:
     // The selected playlists that are not folders, each id resolved to its first
     // playlist, sorted by name as the user's locale orders names.
     QList<PlaylistDTO> selectedPlaylists() const;
