@@ -142,14 +142,14 @@ template <> inline constexpr bool kDecodesOnWorker<QList<PreviewTrackDTO>> = tru
 // decoding it, a few microseconds a record.
 inline constexpr std::size_t kRecordsDecodedInPlace = 500;
 
-// A result left unparsed in a line shorter than this is read where its reply
-// arrives: a few hundred records, read from the text in well under a
+// A result of tracks left unparsed in a line shorter than this is read where
+// its reply arrives: a few hundred records, read from the text in well under a
 // millisecond.
 inline constexpr qsizetype kUnparsedBytesReadInPlace = 64 * 1024;
 
-// Whether the result, as parsed with its line, is a list of no more than
-// kRecordsDecodedInPlace records, or an object of one such list (its wrapper),
-// or is left unparsed in a line shorter than kUnparsedBytesReadInPlace.
+// Whether a result of tracks, as parsed with its line, is a list of no more
+// than kRecordsDecodedInPlace records, or an object of one such list (its
+// wrapper), or is left unparsed in a line shorter than kUnparsedBytesReadInPlace.
 // Looked at without converting it; a result held otherwise counts as large.
 inline bool holdsFewRecords(const std::optional<JSONValue>& result)
 {
@@ -171,12 +171,14 @@ template <class T> QCoro::Task<T> HelperClienting::request(Request request, std:
     QCoro::Task<std::optional<JSONValue>> reply = requestRaw(std::move(request), timeout);
     std::optional<JSONValue> result = co_await std::move(reply);
     // Nothing of this object is touched after the wait: it may be gone.
-    // A result still held as the text of a long line is read there too, whatever
-    // its type: reading it means parsing the whole line.
-    const bool few = holdsFewRecords(result);
-    bool onWorker = kDecodesOnWorker<T> && !few;
-    if constexpr (!std::is_same_v<T, EmptyResult>)
-        onWorker = onWorker || (result && result->unparsed() && !few);
+    // Tracks are read here when few (holdsFewRecords). Any other result still
+    // held as the text of a long line is read on a worker: reading it means
+    // parsing the whole line.
+    bool onWorker = false;
+    if constexpr (kDecodesOnWorker<T>)
+        onWorker = !holdsFewRecords(result);
+    else if constexpr (!std::is_same_v<T, EmptyResult>)
+        onWorker = result && result->unparsed();
     if (!onWorker)
         co_return decodeResult<T>(result, mismatch);
     // The worker holds the only reference to the JSON, so it is freed there too,
@@ -211,8 +213,7 @@ QCoro::Task<Bare> HelperClienting::requestEitherForm(
         }
     };
     const bool manyRecords = kDecodesOnWorker<Bare> || kDecodesOnWorker<Wrapper>;
-    const bool few = holdsFewRecords(result);
-    const bool onWorker = (manyRecords && !few) || (result && result->unparsed() && !few);
+    const bool onWorker = manyRecords ? !holdsFewRecords(result) : result && result->unparsed();
     if (!onWorker)
         co_return decode(result);
     auto work = [result = std::exchange(result, std::nullopt), decode]() mutable { return decode(result); };

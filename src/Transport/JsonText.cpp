@@ -1,6 +1,7 @@
 #include "Transport/JsonText.h"
 
 #include "Base/Utf8.h"
+#include "Transport/WireVocabulary.h"
 #include "Transport/WireCoding.h"
 
 #include <charconv>
@@ -464,6 +465,22 @@ private:
         return read && (seen & kRequired) == kRequired;
     }
 
+    // The records' fields as this reader knows them: a field added to either
+    // record must be read here too, or the rows read here would lack it.
+    struct KnownTrackMeta {
+        std::optional<QString> format, bitrate, source;
+    };
+    static_assert(sizeof(TrackMeta) == sizeof(KnownTrackMeta));
+    struct KnownPreviewTrack {
+        QString id, title, artist;
+        std::optional<QString> album;
+        double durationSec;
+        ArtworkRef artwork;
+        OnDisk onDisk;
+        std::optional<TrackMeta> meta;
+    };
+    static_assert(sizeof(PreviewTrackDTO) == sizeof(KnownPreviewTrack));
+
     static unsigned fieldOf(std::string_view key)
     {
         static constexpr std::pair<std::string_view, Field> kKeys[] { { "id", id }, { "title", title },
@@ -504,13 +521,11 @@ private:
         case onDisk:
             if (!m_cursor.string(text))
                 return false;
-            if (text == "present")
-                track.onDisk = OnDisk::present;
-            else if (text == "missing")
-                track.onDisk = OnDisk::missing;
-            else
-                return false;
-            return true;
+            if (const std::optional<OnDisk> state = fromRawValue<OnDisk>(text)) {
+                track.onDisk = *state;
+                return true;
+            }
+            return false;
         case meta:
             return trackMeta(track.meta, depth);
         default:
