@@ -135,9 +135,12 @@ public:
         , m_expanded(expanded())
         , m_picked(picked())
         , m_checked(checkedOf(index))
-        , m_name(text(QAccessible::Name))
-        , m_description(text(QAccessible::Description))
+        , m_tellsTexts(view->property(ItemListAccessible::kTellsTextChanges).toBool())
     {
+        if (m_tellsTexts) {
+            m_name = text(QAccessible::Name);
+            m_description = text(QAccessible::Description);
+        }
     }
 
     ~ItemAccessible() override
@@ -264,7 +267,7 @@ public:
             names << toggleAction();
         if (m_index.flags().testFlag(Qt::ItemIsSelectable))
             names << setFocusAction();
-        names << m_index.data(ItemListAccessible::ActionsRole).toStringList();
+        names << ownActions();
         return names;
     }
 
@@ -272,7 +275,7 @@ public:
     {
         if (!actionNames().contains(name))
             return;
-        if (m_index.data(ItemListAccessible::ActionsRole).toStringList().contains(name)) {
+        if (ownActions().contains(name)) {
             const_cast<QAbstractItemModel*>(m_index.model())
                 ->setData(m_index, name, ItemListAccessible::ActionRole);
             return;
@@ -333,8 +336,8 @@ public:
         return chosen.isValid() ? std::optional<bool>(chosen.toBool()) : std::nullopt;
     }
 
-    // What of the row's model-given states and texts changed since it was
-    // last asked.
+    // What of the row's model-given states changed since it was last asked,
+    // and of its texts when its view tells of those.
     struct Changes {
         QAccessible::State states;
         bool name = false;
@@ -358,6 +361,8 @@ public:
         m_expanded = open;
         m_picked = chosen;
         m_checked = checked;
+        if (!m_tellsTexts)
+            return changes;
         const QString name = text(QAccessible::Name);
         const QString description = text(QAccessible::Description);
         changes.name = name != m_name;
@@ -374,6 +379,7 @@ private:
     std::optional<bool> m_expanded;
     std::optional<bool> m_picked;
     std::optional<bool> m_checked;
+    bool m_tellsTexts;
     QString m_name;
     QString m_description;
     mutable QHash<QString, QAccessible::Id> m_buttons;
@@ -497,7 +503,6 @@ QAccessibleInterface* ItemListAccessible::childAt(int x, int y) const
 
 void ItemListAccessible::rowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    const bool tellsTexts = view()->property(kTellsTextChanges).toBool();
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const auto found = m_items.constFind(QPersistentModelIndex(m_model->index(row, 0, topLeft.parent())));
         if (found == m_items.constEnd())
@@ -510,8 +515,6 @@ void ItemListAccessible::rowsChanged(const QModelIndex& topLeft, const QModelInd
             QAccessibleStateChangeEvent event(item, changed);
             QAccessible::updateAccessibility(&event);
         }
-        if (!tellsTexts)
-            continue;
         for (const auto& [changedText, type] : { std::pair { name, QAccessible::NameChanged },
                  std::pair { description, QAccessible::DescriptionChanged } }) {
             if (!changedText)

@@ -354,7 +354,7 @@ void MainWindow::present(const QString& activationToken)
 {
     // Wayland's compositor lets a window take the focus with the token the
     // launch was given; Qt reads it from the environment as it activates.
-    if (!activationToken.isEmpty() && QGuiApplication::platformName() == QStringLiteral("wayland"))
+    if (!activationToken.isEmpty() && WindowPlacement::onWayland())
         qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -20,8 +20,6 @@ public:
     // What Down does in the field; it answers whether it took the key.
     void setDownAction(std::function<bool()> action) { m_down = std::move(action); }
 
-    QAction* clearAction() const { return m_clear; }
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -35,15 +35,14 @@ SidebarSelectionBinding::SidebarSelectionBinding(
     showStoreSelection();
 }
 
-bool SidebarSelectionBinding::selectFirstRow()
+void SidebarSelectionBinding::selectFirstRow()
 {
     const QModelIndex first = m_list.rowFrom(0, 1);
     if (!first.isValid())
-        return false;
+        return;
     m_library.dropHeldSelection();
     m_list.selectAlone(first);
     m_list.scrollTo(m_list.currentIndex());
-    return true;
 }
 
 bool SidebarSelectionBinding::isFiltering() const

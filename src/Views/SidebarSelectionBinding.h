@@ -30,9 +30,9 @@ public:
         QObject* parent = nullptr);
 
     // Makes the first row shown current and the only one selected, as an arrow
-    // key in the list would; held playlists do not come back either. False when
-    // no row shows.
-    bool selectFirstRow();
+    // key in the list would; held playlists do not come back either. Nothing
+    // when no row shows.
+    void selectFirstRow();
 
 signals:
     // A selection without folders was reported to the application model.

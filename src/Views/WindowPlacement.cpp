@@ -59,7 +59,12 @@ QMargins WindowPlacement::frameMargins(const QWidget* window)
 
 bool WindowPlacement::knowsWorkArea()
 {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return !onWayland();
+}
+
+bool WindowPlacement::onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 bool WindowPlacement::fillsUnknownWorkArea(const QWidget* window)

@@ -50,6 +50,10 @@ public:
     // available area there is the whole output.
     static bool knowsWorkArea();
 
+    // Whether the application runs on a Wayland compositor (through any of Qt's
+    // Wayland platforms).
+    static bool onWayland();
+
     // Whether `window`, its frame included, fills the available area of its
     // screen in width or height where the window system does not know the
     // work area. Placed by the compositor, such a window lies partly under a

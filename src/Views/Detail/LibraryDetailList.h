@@ -28,7 +28,7 @@ class RowSpinners;
 // while one of them turns. A group folds open and shut with the expand spring
 // (at once under reduce motion): one animation moves the fold row's height.
 // Assistive technology reads it as a list of its rows; pressing a row presses
-// its button. Each of these jobs is a part of its own: DetailRowButtons,
+// its button. Each of these jobs has a class of its own: DetailRowButtons,
 // TrackStatusMenu, RowSpinners, GroupFoldAnimation and DetailListAccessibility.
 class LibraryDetailList : public QListView, public PressableRows {
     Q_OBJECT
@@ -92,7 +92,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The parts reach the rows through these.
+    // Those classes reach the rows through these.
     friend class DetailRowButtons;
     friend class RowSpinners;
 

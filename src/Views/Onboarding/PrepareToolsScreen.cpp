@@ -43,7 +43,7 @@ QWidget* labelWithSymbol(const QString& symbol, TextLabel* text, const ThemeColo
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Tokens::Space::xs + 2);
+    row->setSpacing(Tokens::Space::xs + Tokens::Space::xxs);
     const int side = text->fontMetrics().height();
     auto* icon = new SymbolLabel(symbol, symbolColor, side);
     row->addWidget(icon, 0, Qt::AlignTop);

@@ -49,8 +49,7 @@ SourceWarningWindow::SourceWarningWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Tokens::Space::xl, Tokens::Space::xl, Tokens::Space::xl, Tokens::Space::lg);
     layout->setSpacing(Tokens::Space::sm);
-    auto* symbol = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), 32);
-    symbol->setFixedSize(kSymbolSide, kSymbolSide);
+    auto* symbol = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), kSymbolSide);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
     layout->addSpacing(Tokens::Space::xs);
 

@@ -14,7 +14,7 @@ class UpdaterModel;
 class UserDefaults;
 
 // The Settings window: a modeless dialog of the main window (kept above it,
-// and left open when the main window closes), a fixed 560 × 460,
+// and closed with it), a fixed 560 × 460,
 // holding the eight panes as tabs. Each time it is shown it reads the helper's
 // configuration once. Its content is made afresh for every opening.
 class SettingsWindow : public QWidget {
