@@ -171,10 +171,25 @@ failure_brief() {
     echo
     echo "==== What failed ===="
     for dir in "$@"; do
+        # Each read takes the lines it keeps itself: a reader cut short by a
+        # shorter one after it would end the script here.
         if [ -f "$dir/run.log" ]; then
             awk -v tree="$dir" '
+                function keep(line) { print tree ": " line; if (++kept == 80) exit }
                 /\*\*\*(Failed|Exception|Timeout)|Not Run|^FAIL!|^   (Actual|Expected|Loc)|^fuzz_.* failed:/ {
-                    print tree ": " $0; frames = 0; next }
+                    keep($0); frames = 0; next }
+                /ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:|^SUMMARY: |leak of [0-9]+ byte|^(READ|WRITE) of size|^ *(Read|Write|Previous [a-z]+) of size|^(freed|previously allocated) by thread/ {
+                    keep($0); frames = 6; next }
+                frames > 0 && /^ +#[0-9]+ / { keep($0); frames-- }
+            ' "$dir/run.log"
+        fi
+        if [ -f "$dir/build.log" ]; then
+            awk -v tree="$dir" '/^FAILED: |error:|^CMake Error/ { print tree ": " $0; if (++kept == 20) exit }' \
+                "$dir/build.log"
+        fi
+    done
+    return 0
+}
                 /ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:|^SUMMARY: |leak of [0-9]+ byte|^(READ|WRITE) of size|^ *(Read|Write|Previous [a-z]+) of size/ {
                     print tree ": " $0; frames = 6; next }
                 frames > 0 && /^ +#[0-9]+ / { print tree ": " $0; frames--; next }
@@ -212,9 +227,10 @@ tree_then() {
 case "${1:-}" in
     start)
         install_missing "${start_packages[@]}"
-        # Only what runs: the tests and benchmarks wait for ./dev.sh test.
+        # Only what runs: the tests and benchmarks wait for ./dev.sh test (the
+        # tests' support needs Qt's private headers, a test package).
         only=(mivo mivo_helper)
-        build build
+        build build -DMIVO_BUILD_TESTS=OFF
         exec ./build/mivo.app/Contents/MacOS/mivo
         ;;
     test)
