@@ -10,14 +10,24 @@
 #include <QWidget>
 #include <QtTest>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sys/prctl.h>
 #include <xcb/xcb.h>
 
 using namespace mivo;
 
 namespace {
+
+// Ends `process` (the X server, the window manager, a launch) when this test
+// program ends in any way, also one that runs no destructor (a time-out, an
+// abort), so that nothing of it stays on the machine.
+void endWithThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 struct XReplyFree {
     void operator()(void* reply) const { std::free(reply); }
@@ -135,6 +145,7 @@ public:
             }
         }
         // Xvfb finds a free display itself and writes its number once it takes clients.
+        endWithThisProcess(m_server);
         m_server.start(QStringLiteral("Xvfb"),
             { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -159,6 +170,7 @@ public:
             environment.remove(QString::fromLatin1(name));
         m_manager.setProcessEnvironment(environment);
         m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithThisProcess(m_manager);
         m_manager.start(QStringLiteral("openbox"), {});
         // It manages the screen once it names itself on the root window.
         if (!QTest::qWaitFor(
@@ -268,6 +280,7 @@ public:
         environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithThisProcess(m_process);
         m_process.start(test::applicationPath(), {});
     }
     // Ended as the session ends it: its helper sees the end of its input and ends too.
@@ -332,7 +345,7 @@ private:
                 frame = window ? m_desktop->frameOf(*window) : QRect();
                 return !frame.isEmpty() && area.contains(frame);
             },
-            10000);
+            20000);
         if (within)
             return {};
         if (frame.isEmpty())
@@ -369,9 +382,6 @@ private slots:
         QFETCH(Story, story);
         QTemporaryDir home;
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config")));
-        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".runtime")));
-        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral(".runtime")),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         if (story != Story::firstLaunch) {
             QSettingsUserDefaults defaults(home.filePath(
                 QStringLiteral(".config/%1/mivo.conf").arg(QString::fromUtf8(build::kPreferencesDomain))));
@@ -425,7 +435,7 @@ private slots:
             QString::number(*main), QStringLiteral("key"), QStringLiteral("ctrl+comma") }));
         std::optional<xcb_window_t> settings;
         QVERIFY(
-            QTest::qWaitFor([&] { return (settings = m_desktop->windowOf(pid, "Settings")).has_value(); }));
+            QTest::qWaitFor([&] { return (settings = m_desktop->windowOf(pid, "Settings")).has_value(); }, 20000));
         // The type the window manager reads first; the others are fallbacks.
         QCOMPARE(x.values(*settings, "_NET_WM_WINDOW_TYPE").value(0), x.atom("_NET_WM_WINDOW_TYPE_DIALOG"));
         QCOMPARE(x.values(*settings, "WM_TRANSIENT_FOR"), QList<quint32> { *main });

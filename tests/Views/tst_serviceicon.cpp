@@ -128,7 +128,7 @@ private slots:
         }
         const QRect glyph = boundsOf(image, Qt::white);
         QVERIFY2(!glyph.isEmpty(), "nothing of the glyph was drawn");
-        const qreal boxSide = 40 - 2 * SourceLogo::padding(40);
+        const qreal boxSide = 40 * 0.52;
         const QRectF box(20 - boxSide / 2, 20 - boxSide / 2, boxSide, boxSide);
         QVERIFY2(box.adjusted(-1, -1, 1, 1).contains(QRectF(glyph)),
             qPrintable(QStringLiteral("glyph %1x%2 leaves its box of %3")

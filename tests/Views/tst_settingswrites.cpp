@@ -361,7 +361,7 @@ private slots:
         QTest::newRow("killed while the answer is held")
             << QByteArray("MIVO_STANDIN_DELAY") << QByteArray("setConfig=8000") << true << true << QString();
         QTest::newRow("answered after the time-out")
-            << QByteArray("MIVO_STANDIN_DELAY") << QByteArray("setConfig=2000") << false << true << QString();
+            << QByteArray("MIVO_STANDIN_DELAY") << QByteArray("setConfig=4000") << false << true << QString();
         QTest::newRow("crashed before taking it")
             << QByteArray("MIVO_STANDIN_CRASH_ON") << QByteArray("setConfig,signal:9") << false << false
             << QStringLiteral("The mivo helper stopped unexpectedly.");

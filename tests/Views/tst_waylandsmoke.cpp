@@ -173,8 +173,6 @@ public:
 
     ~Weston() { stop(); }
 
-    bool running() const { return m_pid > 0; }
-
 private:
     void stop()
     {
