@@ -58,7 +58,7 @@ void SidebarSelectionBinding::storeSelectionChanged()
     if (folders.isEmpty()) {
         // Set from elsewhere while a filter hides some of it: the hidden part is
         // held as it would be had the filter been typed over it.
-        if (!m_settlingGesture && isFiltering()) {
+        if (!m_settlingGesture && !m_settingParted && isFiltering()) {
             if (const Parted parted = part(selection); parted.shown != selection) {
                 m_library.setSelection(parted.shown, parted.held);
                 return;
@@ -167,7 +167,9 @@ void SidebarSelectionBinding::keepSelectionToShownRows()
         return;
     }
     const Parted parted = part(selection | m_library.heldSelection());
+    m_settingParted = true;
     m_library.setSelection(parted.shown, parted.held);
+    m_settingParted = false;
     if (parted.shown == selection)
         showStoreSelection();
 }

@@ -61,6 +61,7 @@ private:
     SidebarListView& m_list;
     bool m_showingStoreSelection = false; // the list's selection changes are not the user's
     bool m_settlingGesture = false; // the store's selection is being set from the list's
+    bool m_settingParted = false; // the selection being set is already split into shown and held
 };
 
 } // namespace mivo
