@@ -248,7 +248,7 @@ private slots:
         QToolButton* more = find<QToolButton>(sources, "Increase Results per source");
         QVERIFY(!more->isVisibleTo(sources));
         QVERIFY(!find<SwitchButton>(quality, "Lossless only")->isVisibleTo(quality));
-        QCOMPARE(output->pathText()->text(), QStringLiteral("Not set"));
+        QCOMPARE(output->pathText()->fullText(), QStringLiteral("Not set"));
 
         test::TaskProbe<void> started(model.start());
         QTRY_VERIFY(started.isDone());
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(find<SwitchButton>(quality, "Lossless only")->isVisibleTo(quality));
         QCOMPARE(sources->orderModel()->order().mid(0, model.settings()->config()->sources.size()),
             model.settings()->config()->sources);
-        QVERIFY(output->pathText()->text() != QStringLiteral("Not set"));
+        QVERIFY(output->pathText()->fullText() != QStringLiteral("Not set"));
     }
 
     // Blank secrets are never sent (they would erase a stored one); others

@@ -159,7 +159,7 @@ void SettingsWindowTest::outputChoosesFromTheStoredFolder()
     QVERIFY(s.open(Session::output));
     auto* pane = s.pane<OutputSettings>(Session::output);
     QTRY_VERIFY_WITH_TIMEOUT(pane->chooseButton()->isEnabled(), 20000);
-    QCOMPARE(pane->pathText()->text(), QStringLiteral("~/MyDJ"));
+    QCOMPARE(pane->pathText()->fullText(), QStringLiteral("~/MyDJ"));
     QCOMPARE(pane->section()->footer()->text(), QStringLiteral("Folder is writable."));
 
     QVERIFY(QDir(home.filePath(QStringLiteral("MyDJ"))).removeRecursively());
@@ -186,7 +186,7 @@ void SettingsWindowTest::outputChoosesFromTheStoredFolder()
     QCOMPARE(openedAt, home.filePath(QStringLiteral("MyDJ")));
     QTRY_COMPARE_WITH_TIMEOUT(s.session.model->settings()->config()->outputDir,
         std::optional(home.filePath(QStringLiteral("Crates"))), 20000);
-    QCOMPARE(pane->pathText()->text(), QStringLiteral("~/Crates"));
+    QCOMPARE(pane->pathText()->fullText(), QStringLiteral("~/Crates"));
     QCOMPARE(pane->section()->footer()->text(), QStringLiteral("Folder is writable."));
 }
 

@@ -10,34 +10,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <unistd.h>
 
 namespace mivo {
-
-namespace {
-
-// One line of text, elided in the middle when it does not fit; the whole text
-// stays the accessible name.
-class MiddleElidedText : public TextLabel {
-public:
-    using TextLabel::TextLabel;
-
-    QSize minimumSizeHint() const override { return { 0, TextLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-            fontMetrics().elidedText(text(), Qt::ElideMiddle, width()));
-    }
-};
-
-} // namespace
 
 OutputSettings::OutputSettings(AppModel& model, QWidget* parent)
     : OutputSettings(
@@ -52,12 +29,11 @@ OutputSettings::OutputSettings(AppModel& model, QWidget* parent)
 OutputSettings::OutputSettings(AppModel& model, FolderChooser chooser, QWidget* parent)
     : SettingsPane(model, parent)
     , m_chooser(std::move(chooser))
-    , m_path(new MiddleElidedText)
+    , m_path((new TextLabel)->eliding(Qt::ElideMiddle))
     , m_choose(new QPushButton(tr("Choose…")))
     , m_section(addSection(tr("Download Folder")))
 {
     auto* row = new QHBoxLayout;
-    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_path, 1);
     row->addWidget(m_choose);
     m_section->addRow(row);
@@ -77,8 +53,8 @@ void OutputSettings::refresh()
 {
     const std::optional<SafeConfig> current = config();
     const std::optional<QString> folder = current ? current->outputDir : std::nullopt;
-    m_path->setText(folder ? HomePath::abbreviate(HomePath::expandTilde(*folder)) : tr("Not set"));
-    m_path->setAccessibleName(m_path->text());
+    m_path->setFullText(folder ? HomePath::abbreviate(HomePath::expandTilde(*folder)) : tr("Not set"));
+    m_path->setAccessibleName(m_path->fullText());
     m_path->setColor(folder ? ThemeColor::primary() : ThemeColor::secondary());
     m_choose->setEnabled(current.has_value());
     if (!folder) {
