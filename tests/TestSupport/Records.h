@@ -2,6 +2,7 @@
 
 #include "Transport/HelperEvent.h"
 #include "Transport/PlaylistRecords.h"
+#include "Transport/SafeConfig.h"
 #include "Transport/ServerEvent.h"
 
 #include <QSet>
@@ -58,6 +59,14 @@ inline CandidateDTO candidate(const QString& id, std::optional<double> confidenc
     c.durationSec = 181;
     c.confidence = confidence;
     return c;
+}
+
+// The helper's tools (yt-dlp and ffmpeg) provisioned, both ready or both failed.
+inline ProvisionToolsResult toolsResult(bool ok)
+{
+    return ProvisionToolsResult { ok,
+        { ToolStatusDTO { "yt-dlp", "yt-dlp", ok ? "ok" : "error", {} },
+            ToolStatusDTO { "ffmpeg", "ffmpeg", ok ? "ok" : "error", {} } } };
 }
 
 } // namespace mivo::test

@@ -25,17 +25,11 @@ using namespace mivo;
 using Outcome = test::ScriptedHelperClient::Outcome;
 using Session = test::SettingsSession;
 using Heard = test::AccessibleEvents::Event;
+using test::toolsResult;
 
 namespace {
 
 enum class Change { sourceOn, sourceOff, toolsScreenOpens, toolGoesOn, toolsReady, toolsFailed };
-
-ProvisionToolsResult toolsResult(bool ok)
-{
-    return ProvisionToolsResult { ok,
-        { ToolStatusDTO { "yt-dlp", "yt-dlp", ok ? "ok" : "error", {} },
-            ToolStatusDTO { "ffmpeg", "ffmpeg", ok ? "ok" : "error", {} } } };
-}
 
 } // namespace
 

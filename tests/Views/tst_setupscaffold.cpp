@@ -8,6 +8,7 @@
 #include "Support/SampleData.h"
 #include "TestSupport/AccessibleTree.h"
 #include "TestSupport/OnboardingHarness.h"
+#include "TestSupport/Records.h"
 #include "TestSupport/TaskProbe.h"
 #include "TestSupport/TestMain.h"
 #include "Views/Onboarding/FinishScreen.h"
@@ -28,6 +29,7 @@
 
 using namespace mivo;
 using mivo::test::OnboardingHarness;
+using mivo::test::toolsResult;
 using Outcome = mivo::test::ScriptedHelperClient::Outcome;
 using Mode = SetupCoordinator::Mode;
 using Screen = SetupCoordinator::Screen;
@@ -43,13 +45,6 @@ QString dotsText(QWidget* root)
 {
     QWidget* dots = root->findChild<QWidget*>(QStringLiteral("stepDots"));
     return dots ? dots->accessibleName() : QString();
-}
-
-ProvisionToolsResult toolsResult(bool ok)
-{
-    return ProvisionToolsResult { ok,
-        { ToolStatusDTO { "yt-dlp", "yt-dlp", ok ? "ok" : "error", {} },
-            ToolStatusDTO { "ffmpeg", "ffmpeg", ok ? "ok" : "error", {} } } };
 }
 
 // Provisions the tools to the end through the scripted helper.
