@@ -1,8 +1,8 @@
 #include "Transport/JsonText.h"
 
 #include "Base/Utf8.h"
-#include "Transport/WireVocabulary.h"
 #include "Transport/WireCoding.h"
+#include "Transport/WireVocabulary.h"
 
 #include <charconv>
 #include <cmath>

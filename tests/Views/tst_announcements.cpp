@@ -153,16 +153,23 @@ void AnnouncementsTest::switchSource(bool on, QList<Heard>& heard)
     m_settings->window->setCurrentPane(Session::sources);
     QListView* list = pane->list();
     const int row = int(pane->orderModel()->order().indexOf(SourceId::soundcloud));
-    const QModelIndex soundcloud = pane->orderModel()->index(row);
-    QCOMPARE(soundcloud.data(Qt::CheckStateRole).toInt() == Qt::Checked, !on);
-    list->setCurrentIndex(soundcloud);
+    const auto isOn
+        = [&] { return pane->orderModel()->index(row).data(Qt::CheckStateRole).toInt() == Qt::Checked; };
+    list->setCurrentIndex(pane->orderModel()->index(row));
     list->setFocus(Qt::TabFocusReason);
+    // Each row starts from the other state, whichever rows ran before it.
+    if (isOn() == on) {
+        QTest::keyClick(list, Qt::Key_Space);
+        QTRY_COMPARE(isOn(), !on);
+        QVERIFY(m_settings->session.helperCaughtUp());
+    }
+    QCOMPARE(isOn(), !on);
     // The screen reader has the row before the change.
     QVERIFY(test::AccessibleTree(m_settings->window.get())
                 .find(QAccessible::CheckBox, QStringLiteral("Enable SoundCloud")));
     listening.emplace();
     QTest::keyClick(list, Qt::Key_Space);
-    QTRY_COMPARE(pane->orderModel()->index(row).data(Qt::CheckStateRole).toInt() == Qt::Checked, on);
+    QTRY_COMPARE(isOn(), on);
     QVERIFY(m_settings->session.helperCaughtUp());
 }
 

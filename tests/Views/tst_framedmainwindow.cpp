@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -434,8 +434,8 @@ private slots:
         QVERIFY(m_desktop->input({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
             QString::number(*main), QStringLiteral("key"), QStringLiteral("ctrl+comma") }));
         std::optional<xcb_window_t> settings;
-        QVERIFY(
-            QTest::qWaitFor([&] { return (settings = m_desktop->windowOf(pid, "Settings")).has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (settings = m_desktop->windowOf(pid, "Settings")).has_value(); }, 20000));
         // The type the window manager reads first; the others are fallbacks.
         QCOMPARE(x.values(*settings, "_NET_WM_WINDOW_TYPE").value(0), x.atom("_NET_WM_WINDOW_TYPE_DIALOG"));
         QCOMPARE(x.values(*settings, "WM_TRANSIENT_FOR"), QList<quint32> { *main });

@@ -93,11 +93,11 @@ private slots:
         const QRectF box(20 - boxSide / 2, 20 - boxSide / 2, boxSide, boxSide);
         QVERIFY2(box.adjusted(-1, -1, 1, 1).contains(QRectF(glyph)),
             qPrintable(QStringLiteral("glyph %1,%2 %3x%4 leaves its box of %5")
-                    .arg(glyph.x())
-                    .arg(glyph.y())
-                    .arg(glyph.width())
-                    .arg(glyph.height())
-                    .arg(boxSide)));
+                           .arg(glyph.x())
+                           .arg(glyph.y())
+                           .arg(glyph.width())
+                           .arg(glyph.height())
+                           .arg(boxSide)));
         if (!chip)
             QVERIFY2(onlyColour(image, kTint), "a bare logo is drawn in the tint alone");
     }

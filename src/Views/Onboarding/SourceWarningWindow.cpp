@@ -49,7 +49,8 @@ SourceWarningWindow::SourceWarningWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Tokens::Space::xl, Tokens::Space::xl, Tokens::Space::xl, Tokens::Space::lg);
     layout->setSpacing(Tokens::Space::sm);
-    auto* symbol = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), kSymbolSide);
+    auto* symbol
+        = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ThemeColor::orange(), kSymbolSide);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
     layout->addSpacing(Tokens::Space::xs);
 
