@@ -1,13 +1,11 @@
 #include "Views/ContentUnavailableView.h"
 
-#include "Styling/Symbols.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/ThemeColor.h"
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,28 +14,6 @@ namespace mivo {
 namespace {
 
 constexpr int kSymbolSize = 40;
-
-// A symbol drawn in the secondary colour, repainted with the palette.
-class UnavailableSymbol : public QWidget {
-public:
-    UnavailableSymbol(const QString& name, QWidget* parent)
-        : QWidget(parent)
-        , m_name(name)
-    {
-        setFixedSize(kSymbolSize, kSymbolSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Symbols::paint(painter, rect(), m_name, ThemeColor::secondary().resolve(palette()));
-    }
-
-private:
-    QString m_name;
-};
 
 QLabel* wrappingLabel(const QString& text, QWidget* parent)
 {
@@ -55,7 +31,7 @@ ContentUnavailableView::ContentUnavailableView(
     : QWidget(parent)
     // Children from the start: a parentless label made visible would open a
     // window of its own until the layout takes it.
-    , m_symbol(new UnavailableSymbol(symbol, this))
+    , m_symbol(new SymbolLabel(symbol, ThemeColor::secondary(), kSymbolSize, this))
     , m_title(wrappingLabel(title, this))
     , m_description(wrappingLabel(description, this))
     , m_actions(new QVBoxLayout)

@@ -69,6 +69,42 @@ DiagnosticsSettings* checksRun(Session& s)
     return listed ? pane : nullptr;
 }
 
+// What is drawn just before `text` on its line: its symbol, if it has one.
+QWidget* drawnBefore(const QWidget* text)
+{
+    const QRect line = text->geometry();
+    QWidget* nearest = nullptr;
+    for (QWidget* sibling : text->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect place = sibling->geometry();
+        if (sibling->isHidden() || place.right() >= line.left() || place.bottom() < line.top()
+            || place.top() > line.bottom())
+            continue;
+        if (!nearest || place.right() > nearest->geometry().right())
+            nearest = sibling;
+    }
+    return nearest;
+}
+
+// The colour of the most inked pixel of `widget`, drawn over its window colour.
+QColor ink(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QColor paper = widget->palette().color(QPalette::Window);
+    const auto distance = [&paper](const QColor& c) {
+        return std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green())
+            + std::abs(c.blue() - paper.blue());
+    };
+    QColor inked = paper;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (distance(pixel) > distance(inked))
+                inked = pixel;
+        }
+    }
+    return inked;
+}
+
 // How light the middle of a window is drawn, 0 to 255.
 int lightness(QWidget* window)
 {
@@ -89,6 +125,8 @@ private slots:
     void outputChoosesFromTheStoredFolder();
     void commandLineNeverRunsAForeignTool();
     void themeRepaintsTheOpenWindows();
+    void symbolsFollowTheTheme_data();
+    void symbolsFollowTheTheme();
     void closesFromTheKeyboard_data();
     void closesFromTheKeyboard();
     void diagnosticsShowEveryCheckOnceScrolled();
@@ -246,6 +284,71 @@ void SettingsWindowTest::themeRepaintsTheOpenWindows()
     pick(QStringLiteral("System"));
     QTRY_COMPARE(main->palette().color(QPalette::Window), desktop);
     QCOMPARE(settings->palette().color(QPalette::Window), desktop);
+}
+
+void SettingsWindowTest::symbolsFollowTheTheme_data()
+{
+    QTest::addColumn<Session::Pane>("pane");
+    QTest::addColumn<QByteArray>("failing"); // what the stand-in helper refuses
+    QTest::addColumn<QString>("text"); // the text the symbol stands before
+    QTest::addColumn<ThemeColor::Named>("color");
+    QTest::newRow("Accounts, the Music app")
+        << Session::accounts << QByteArray() << QStringLiteral("Music app on this computer")
+        << ThemeColor::Named::secondary;
+    QTest::newRow("Output, a writable folder")
+        << Session::output << QByteArray() << QStringLiteral("Folder is writable.")
+        << ThemeColor::Named::green;
+    QTest::newRow("VPN, a passed test")
+        << Session::vpn << QByteArray() << QStringLiteral("Connected") << ThemeColor::Named::green;
+    QTest::newRow("Quality, a failed read")
+        << Session::quality << QByteArray("getConfig=internal")
+        << QStringLiteral("mivo could not read its settings from the helper.") << ThemeColor::Named::orange;
+}
+
+// A symbol of a pane is drawn in its colour of the palette the window has now,
+// also after a theme picked while Settings is open, not in the one it had
+// when the symbol was made.
+void SettingsWindowTest::symbolsFollowTheTheme()
+{
+    QFETCH(Session::Pane, pane);
+    QFETCH(QByteArray, failing);
+    QFETCH(QString, text);
+    QFETCH(ThemeColor::Named, color);
+    nlohmann::json config = test::StandInSession::storedConfig();
+    config["proxy"] = { { "enabled", false }, { "configured", true } };
+    Session s({ { "MIVO_STANDIN_FAIL", failing } }, config);
+    QVERIFY(QDir(s.session.home()).mkpath(QStringLiteral("MyDJ"))); // the stored output folder
+    s.session.defaults->setAppAppearance(AppAppearance::light);
+    QVERIFY(s.open(pane));
+    QWidget* shown = s.window->pane(pane);
+    if (auto* vpn = s.pane<ProxySettings>(pane)) {
+        QTRY_COMPARE_WITH_TIMEOUT(vpn->primaryButton()->text(), QStringLiteral("Test"), 20000);
+        vpn->primaryButton()->click();
+    }
+    const auto label = [shown, &text]() -> QLabel* {
+        for (QLabel* label : shown->findChildren<QLabel*>()) {
+            if (label->text() == text && label->isVisibleTo(shown))
+                return label;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(label(), 20000);
+    QWidget* symbol = drawnBefore(label());
+    QVERIFY(symbol);
+
+    for (const AppAppearance appearance : { AppAppearance::light, AppAppearance::dark }) {
+        s.session.defaults->setAppAppearance(appearance);
+        QTRY_COMPARE(ThemeColor::isDark(symbol->palette()), appearance == AppAppearance::dark);
+        const QColor expected = ThemeColor::composite(
+            ThemeColor::named(color).resolve(symbol->palette()), symbol->palette().color(QPalette::Window));
+        const QColor drawn = ink(symbol);
+        const int off = std::max({ std::abs(drawn.red() - expected.red()),
+            std::abs(drawn.green() - expected.green()), std::abs(drawn.blue() - expected.blue()) });
+        QVERIFY2(off <= 8,
+            qPrintable(QStringLiteral("%1: drawn in %2, not %3")
+                           .arg(appearance == AppAppearance::dark ? "dark" : "light", drawn.name(),
+                               expected.name())));
+    }
 }
 
 void SettingsWindowTest::closesFromTheKeyboard_data()

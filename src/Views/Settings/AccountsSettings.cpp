@@ -7,14 +7,12 @@
 #include "Styling/ButtonStyling.h"
 #include "Styling/SourceLogo.h"
 #include "Styling/StatusPill.h"
-#include "Styling/Symbols.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Views/Settings/SettingsSection.h"
-#include "Views/ViewAccessibility.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -75,12 +73,9 @@ AccountsSettings::AccountsSettings(AppModel& model, AppleMusicAuthService& apple
     });
 
     auto* musicApp = new QHBoxLayout;
-    auto* computer = new QLabel;
-    computer->setPixmap(Symbols::icon(QStringLiteral("desktopcomputer"), ThemeColor::secondary())
-                            .pixmap(QSize(int(kLogoSize), int(kLogoSize))));
-    computer->setFixedWidth(int(kLogoSize));
-    ViewAccessibility::hide(computer); // the row's name says what it is
-    musicApp->addWidget(computer);
+    // The row's name says what the symbol shows.
+    musicApp->addWidget(
+        new SymbolLabel(QStringLiteral("desktopcomputer"), ThemeColor::secondary(), int(kLogoSize)));
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
     names->addWidget(new TextLabel(tr("Music app on this computer"), TextStyle::callout));

@@ -2,14 +2,13 @@
 
 #include "App/AppModel.h"
 #include "Styling/ButtonStyling.h"
-#include "Styling/Symbols.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Support/SubscriptionAddress.h"
 #include "Views/Settings/SettingsSection.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -40,8 +39,9 @@ ProxySettings::ProxySettings(AppModel& model, QWidget* parent)
     , m_refusal(new TextLabel(SubscriptionAddress::refusalText(), TextStyle::caption, ThemeColor::red()))
     , m_primary(new QPushButton(tr("Save")))
     , m_testing(new QProgressBar)
-    , m_resultSymbol(new QLabel)
     , m_result(new TextLabel({}, TextStyle::caption))
+    // As high as a line of the result's text, which says what it shows.
+    , m_resultSymbol(new SymbolLabel({}, ThemeColor::green(), m_result->fontMetrics().height()))
     , m_forget(new QPushButton(tr("Forget")))
     , m_detail(new TextLabel({}, TextStyle::caption, ThemeColor::secondary()))
     , m_section(addSection(tr("Corvane VPN"), footerText(false)))
@@ -133,10 +133,8 @@ void ProxySettings::refresh()
         const ThemeColor colour = ok ? ThemeColor::green() : ThemeColor::red();
         m_result->setText(ok ? tr("Connected") : tr("Failed"));
         m_result->setColor(colour);
-        const int side = m_result->fontMetrics().height();
-        m_resultSymbol->setPixmap(Symbols::icon(
-            ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.octagon.fill"), colour)
-                                      .pixmap(QSize(side, side)));
+        m_resultSymbol->setSymbol(
+            ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.octagon.fill"), colour);
     }
     const bool showDetail = showResult && m_testResult->detail && !m_testResult->detail->isEmpty();
     m_detail->setText(showDetail ? *m_testResult->detail : QString());

@@ -3,7 +3,6 @@
 #include "State/SettingsStore.h"
 #include "Views/Settings/SettingsPane.h"
 
-class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -12,6 +11,7 @@ namespace mivo {
 
 class TextLabel;
 class SettingsSection;
+class SymbolLabel;
 
 // The VPN pane: stores a subscription URL with the helper, tests the tunnel
 // and forgets the stored URL. The URL is never shown again: the helper only
@@ -50,8 +50,8 @@ private:
     bool m_refused = false;
     QPushButton* m_primary;
     QProgressBar* m_testing;
-    QLabel* m_resultSymbol;
     TextLabel* m_result;
+    SymbolLabel* m_resultSymbol;
     QPushButton* m_forget;
     TextLabel* m_detail;
     QWidget* m_refusalRow;

@@ -3,7 +3,7 @@
 #include "App/AppModel.h"
 #include "Styling/ButtonStyling.h"
 #include "Styling/FocusRing.h"
-#include "Styling/Symbols.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/TextLabel.h"
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
@@ -13,7 +13,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -117,11 +116,8 @@ void SettingsPane::buildReadNotice()
     m_readNotice = new SettingsSection;
     auto* row = new QHBoxLayout;
     row->setSpacing(Tokens::Space::md);
-    auto* symbol = new QLabel;
     const int side = QFontMetrics(Typography::font(TextStyle::headline, font())).height();
-    symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle"), ThemeColor::orange())
-                          .pixmap(QSize(side, side), devicePixelRatioF()));
-    symbol->setAlignment(Qt::AlignTop);
+    auto* symbol = new SymbolLabel(QStringLiteral("exclamationmark.triangle"), ThemeColor::orange(), side);
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(Tokens::Space::xs);

@@ -2,15 +2,13 @@
 
 #include "Styling/GlassRole.h"
 #include "Styling/GlassSurface.h"
-#include "Styling/Symbols.h"
+#include "Styling/SymbolLabel.h"
 #include "Styling/TextLabel.h"
 #include "Styling/ThemeColor.h"
 #include "Styling/Tokens.h"
-#include "Views/ViewAccessibility.h"
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QLabel>
 #include <QPainter>
 
 namespace mivo {
@@ -81,10 +79,10 @@ SettingsSection::SettingsSection(const QString& header, const QString& footer, Q
     , m_card(new GlassSurface(GlassRole::groupCard(), this))
     , m_rows(new QVBoxLayout(m_card))
     , m_footer(new TextLabel(footer, TextStyle::caption, ThemeColor::secondary(), this))
-    , m_footerSymbol(new QLabel(this))
+    // As high as a line of the footer, whose text says what it shows.
+    , m_footerSymbol(new SymbolLabel({}, ThemeColor::secondary(), m_footer->fontMetrics().height(), this))
 {
     m_footerSymbol->hide();
-    ViewAccessibility::hide(m_footerSymbol); // the footer's text says it
     m_header->setTextStyle(TextStyle::subheadline, QFont::DemiBold);
     m_header->setVisible(!header.isEmpty());
     m_footer->setWordWrap(true);
@@ -145,7 +143,7 @@ void SettingsSection::setFooterText(const QString& text)
 {
     m_footer->setText(text);
     m_footer->setVisible(!text.isEmpty());
-    m_footerSymbolName.clear();
+    m_footerSymbol->setSymbol({}, ThemeColor::secondary());
     m_footerSymbol->hide();
 }
 
@@ -153,10 +151,13 @@ void SettingsSection::setFooterLabel(const QString& text, const QString& symbol,
 {
     setFooterText(text);
     m_footer->setColor(color);
-    m_footerSymbolName = symbol;
-    const int side = m_footer->fontMetrics().height();
-    m_footerSymbol->setPixmap(Symbols::icon(symbol, color).pixmap(QSize(side, side)));
+    m_footerSymbol->setSymbol(symbol, color);
     m_footerSymbol->setVisible(!text.isEmpty());
+}
+
+QString SettingsSection::footerSymbol() const
+{
+    return m_footerSymbol->symbol();
 }
 
 void SettingsSection::setHeaderWidget(QWidget* widget)

@@ -4,11 +4,11 @@
 #include <QWidget>
 
 class QBoxLayout;
-class QLabel;
 class QVBoxLayout;
 
 namespace mivo {
 
+class SymbolLabel;
 class TextLabel;
 class ThemeColor;
 class GlassSurface;
@@ -37,7 +37,7 @@ public:
     // A footer that is a label: the symbol before the text, both in `color`.
     void setFooterLabel(const QString& text, const QString& symbol, const ThemeColor& color);
     // The symbol shown before the footer's text; empty when there is none.
-    QString footerSymbol() const { return m_footerSymbolName; }
+    QString footerSymbol() const;
     // Replaces the header's text with a row of widgets (a title and a button).
     void setHeaderWidget(QWidget* widget);
 
@@ -46,8 +46,7 @@ private:
     GlassSurface* m_card;
     QVBoxLayout* m_rows;
     TextLabel* m_footer;
-    QLabel* m_footerSymbol;
-    QString m_footerSymbolName;
+    SymbolLabel* m_footerSymbol;
 };
 
 } // namespace mivo
