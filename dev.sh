@@ -171,8 +171,8 @@ failure_brief() {
     echo
     echo "==== What failed ===="
     for dir in "$@"; do
-        # Each read takes the lines it keeps itself: a reader cut short by a
-        # shorter one after it would end the script here.
+        # Each reader stops itself after the lines it keeps: one cut short by a
+        # `head` after it would end the script here (pipefail).
         if [ -f "$dir/run.log" ]; then
             awk -v tree="$dir" '
                 function keep(line) { print tree ": " line; if (++kept == 80) exit }
@@ -186,17 +186,6 @@ failure_brief() {
         if [ -f "$dir/build.log" ]; then
             awk -v tree="$dir" '/^FAILED: |error:|^CMake Error/ { print tree ": " $0; if (++kept == 20) exit }' \
                 "$dir/build.log"
-        fi
-    done
-    return 0
-}
-                /ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:|^SUMMARY: |leak of [0-9]+ byte|^(READ|WRITE) of size|^ *(Read|Write|Previous [a-z]+) of size/ {
-                    print tree ": " $0; frames = 6; next }
-                frames > 0 && /^ +#[0-9]+ / { print tree ": " $0; frames--; next }
-            ' "$dir/run.log" | head -n 80
-        fi
-        if [ -f "$dir/build.log" ]; then
-            { grep -E -a '^FAILED: |error:' "$dir/build.log" || true; } | sed "s|^|$dir: |" | head -n 20
         fi
     done
     return 0
