@@ -156,8 +156,8 @@ inline void verifyEveryNodeShowsAndEveryControlIsNamed(const AccessibleTree& tre
         QAccessible::RadioButton, QAccessible::ComboBox, QAccessible::EditableText, QAccessible::PageTab,
         QAccessible::ListItem, QAccessible::TreeItem, QAccessible::SpinBox, QAccessible::Slider,
         QAccessible::ProgressBar,
-        // An image that says nothing is decoration, and not in the tree.
-        QAccessible::Graphic };
+        // An image or a text that says nothing is decoration, and not in the tree.
+        QAccessible::Graphic, QAccessible::StaticText };
     for (QAccessibleInterface* node : tree.all()) {
         bool inPopUp = false;
         for (QAccessibleInterface* at = node->parent(); at; at = at->parent())

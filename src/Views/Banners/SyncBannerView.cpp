@@ -8,6 +8,7 @@
 #include "Styling/Tokens.h"
 #include "Styling/Typography.h"
 #include "Views/Banners/MessageText.h"
+#include "Views/ViewAccessibility.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -68,6 +69,8 @@ SyncBannerView::SyncBannerView(AppModel& model, QWidget* parent)
     setObjectName(QStringLiteral("syncBanner"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_symbol->setSymbolScale(1.25);
+    // The message says what the symbol shows.
+    ViewAccessibility::hide(m_symbol);
     // Room for the shadow around the card.
     setContentsMargins(kShadowSide, 0, kShadowSide, kShadowBottom);
     m_message->setFont(Typography::font(TextStyle::callout, font()));
